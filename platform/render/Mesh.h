@@ -1,0 +1,39 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "platform/core/Asset.h"
+#include "platform/core/Vector.h"
+
+namespace Engine {
+
+/// Triangle mesh data in the engine's coordinates (left-handed, y up, z forward; triangles wound
+/// clockwise seen from the front). Rendering and triangle-mesh colliders share it.
+class Mesh : public Asset {
+public:
+    std::vector<Vector3> vertices;
+    std::vector<Vector3> normals;
+    std::vector<Vector2> uv;
+    std::vector<Color> colors;  // optional, one per vertex
+    std::vector<std::uint32_t> indices;
+
+    /// Bumped after the arrays change; the renderer re-uploads when it differs.
+    std::uint64_t version = 1;
+    void MarkChanged() { ++version; }
+    Vector3 BoundsMin() const;
+    Vector3 BoundsMax() const;
+    /// Fills `normals` from the triangles.
+    void RecalculateNormals();
+
+    // Generated primitives, centred on the origin.
+    static std::shared_ptr<Mesh> Cube(Vector3 size = Vector3::One());
+    static std::shared_ptr<Mesh> Sphere(float radius = 0.5f, int segments = 16, int rings = 12);
+    static std::shared_ptr<Mesh> Capsule(float radius = 0.5f, float height = 2.0f, int segments = 16);
+    static std::shared_ptr<Mesh> Cylinder(float radius = 0.5f, float height = 2.0f, int segments = 16);
+    static std::shared_ptr<Mesh> Plane(float width = 10.0f, float depth = 10.0f, int cells = 1);
+    static std::shared_ptr<Mesh> Quad(float width = 1.0f, float height = 1.0f);
+};
+
+}  // namespace Engine

@@ -1,0 +1,7 @@
+# Persistence: the data folder, atomic file writes, the binary record serializer, the preference store.
+target_sources(platform PRIVATE
+  ${CMAKE_CURRENT_LIST_DIR}/DataFolder.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/FileIO.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/PlayerPrefs.cpp
+)
+target_link_libraries(platform PRIVATE nlohmann_json::nlohmann_json)

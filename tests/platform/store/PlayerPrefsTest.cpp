@@ -1,0 +1,342 @@
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <cmath>
+#include <functional>
+#include <limits>
+#include <regex>
+
+#include "platform/core/Log.h"
+#include "platform/store/PlayerPrefs.h"
+#include "tests/platform/store/StoreTestSupport.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using Engine::File;
+using Engine::LogCapture;
+using Engine::PlayerPrefs;
+using Engine::PrefEntry;
+using StoreTest::Listing;
+using StoreTest::ReadText;
+using StoreTest::WriteText;
+
+using PlayerPrefsTest = StoreTest::StoreFixture;
+
+// Compares two snapshots value by value; floats by bits so NaN and -0 count.
+void ExpectSameEntries(const std::vector<PrefEntry>& actual, const std::vector<PrefEntry>& expected) {
+    ASSERT_EQ(actual.size(), expected.size());
+    for (std::size_t n = 0; n < actual.size(); ++n) {
+        SCOPED_TRACE(expected[n].key);
+        EXPECT_EQ(actual[n].key, expected[n].key);
+        ASSERT_EQ(actual[n].kind, expected[n].kind);
+        switch (expected[n].kind) {
+            case PrefEntry::Kind::Int:
+                EXPECT_EQ(actual[n].i, expected[n].i);
+                break;
+            case PrefEntry::Kind::Float:
+                EXPECT_EQ(std::bit_cast<std::uint32_t>(actual[n].f),
+                          std::bit_cast<std::uint32_t>(expected[n].f));
+                break;
+            case PrefEntry::Kind::String:
+                EXPECT_EQ(actual[n].s, expected[n].s);
+                break;
+        }
+    }
+}
+
+TEST_F(PlayerPrefsTest, FreshInstallReadsDefaultsAndWritesNothing) {
+    LogCapture log;
+    EXPECT_EQ(PlayerPrefs::GetInt("WeaponIndex", -1), -1);
+    EXPECT_EQ(PlayerPrefs::GetString("UnlockedLevel"), "");
+    EXPECT_EQ(PlayerPrefs::GetFloat("Missing", 2.5f), 2.5f);
+    EXPECT_FALSE(PlayerPrefs::HasKey("CurrentLevel"));
+    EXPECT_TRUE(PlayerPrefs::Keys().empty());
+    PlayerPrefs::FlushIfDirty();
+    EXPECT_TRUE(Listing(Dir()).empty());
+    EXPECT_TRUE(log.Errors().empty());
+}
+
+TEST_F(PlayerPrefsTest, ValuesSurviveAReload) {
+    PlayerPrefs::SetString("CurrentLevel", "12");
+    PlayerPrefs::SetString("Empty", "");
+    PlayerPrefs::SetString("Text", "Größe ✓ \"quoted\"\n\\");
+    PlayerPrefs::SetString("we\"ird\nkey ✓", "x");
+    PlayerPrefs::SetInt("WeaponIndex", 0);
+    PlayerPrefs::SetInt("Min", std::numeric_limits<int>::min());
+    PlayerPrefs::SetInt("Max", std::numeric_limits<int>::max());
+    PlayerPrefs::SetFloat("Tenth", 0.1f);
+    PlayerPrefs::SetFloat("Whole", 30.0f);  // must come back a float, not an int
+    PlayerPrefs::SetFloat("NegativeZero", -0.0f);
+    PlayerPrefs::SetFloat("Denormal", std::numeric_limits<float>::denorm_min());
+    PlayerPrefs::SetFloat("Largest", std::numeric_limits<float>::max());
+    PlayerPrefs::SetFloat("Infinity", -std::numeric_limits<float>::infinity());
+    PlayerPrefs::SetFloat("NaN", std::numeric_limits<float>::quiet_NaN());
+    PlayerPrefs::SetInt("Replaced", 5);
+    PlayerPrefs::SetString("Replaced", "five");  // a new type replaces the old value
+    PlayerPrefs::SetInt("Deleted", 1);
+    PlayerPrefs::DeleteKey("Deleted");
+    const std::vector<PrefEntry> before = PlayerPrefs::Keys();
+
+    LogCapture log;
+    ASSERT_TRUE(PlayerPrefs::Save());
+    PlayerPrefs::ResetForTests();
+
+    const std::vector<PrefEntry> after = PlayerPrefs::Keys();  // loads lazily
+    ExpectSameEntries(after, before);
+    EXPECT_TRUE(std::is_sorted(after.begin(), after.end(),
+                               [](const PrefEntry& a, const PrefEntry& b) { return a.key < b.key; }));
+    EXPECT_EQ(PlayerPrefs::GetString("CurrentLevel"), "12");
+    EXPECT_TRUE(PlayerPrefs::HasKey("Empty"));
+    EXPECT_EQ(PlayerPrefs::GetString("Replaced"), "five");
+    EXPECT_EQ(PlayerPrefs::GetInt("Replaced", -7), -7);
+    EXPECT_FALSE(PlayerPrefs::HasKey("Deleted"));
+    EXPECT_EQ(PlayerPrefs::GetInt("WeaponIndex", -1), 0);
+    EXPECT_TRUE(std::isnan(PlayerPrefs::GetFloat("NaN")));
+    EXPECT_FALSE(PlayerPrefs::IsDirty());
+    EXPECT_TRUE(log.Errors().empty());
+}
+
+// Reading a key as another type gives the caller's default; there is no conversion.
+TEST_F(PlayerPrefsTest, ReadingAnotherTypeReturnsTheDefault) {
+    PlayerPrefs::SetInt("Int", 3);
+    PlayerPrefs::SetFloat("Float", 3.0f);
+    PlayerPrefs::SetString("String", "3");
+    struct Case {
+        const char* key;
+        int asInt;
+        float asFloat;
+        std::string asString;
+    };
+    const Case cases[] = {
+        {"Int", 3, -1.0f, "default"},
+        {"Float", -1, 3.0f, "default"},
+        {"String", -1, -1.0f, "3"},
+        {"Missing", -1, -1.0f, "default"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.key);
+        EXPECT_EQ(PlayerPrefs::GetInt(c.key, -1), c.asInt);
+        EXPECT_EQ(PlayerPrefs::GetFloat(c.key, -1.0f), c.asFloat);
+        EXPECT_EQ(PlayerPrefs::GetString(c.key, "default"), c.asString);
+    }
+}
+
+// The engine flushes at the end of every frame; only a real change may reach the disk. Each
+// step starts with the file deleted, so a write shows as the file coming back.
+TEST_F(PlayerPrefsTest, FlushIfDirtyWritesOnlyWhenSomethingChanged) {
+    struct Step {
+        const char* what;
+        std::function<void()> action;
+        bool writes;
+    };
+    const Step steps[] = {
+        {"nothing", [] {}, false},
+        {"set a new key", [] { PlayerPrefs::SetInt("A", 1); }, true},
+        {"nothing after a write", [] {}, false},
+        {"set the same value", [] { PlayerPrefs::SetInt("A", 1); }, false},
+        {"change the value", [] { PlayerPrefs::SetInt("A", 2); }, true},
+        {"same number as a float", [] { PlayerPrefs::SetFloat("A", 2.0f); }, true},
+        {"NaN", [] { PlayerPrefs::SetFloat("A", std::numeric_limits<float>::quiet_NaN()); }, true},
+        {"NaN again", [] { PlayerPrefs::SetFloat("A", std::numeric_limits<float>::quiet_NaN()); }, false},
+        {"empty string on a new key", [] { PlayerPrefs::SetString("S", ""); }, true},
+        {"reads only",
+         [] {
+             static_cast<void>(PlayerPrefs::GetInt("A"));
+             static_cast<void>(PlayerPrefs::HasKey("S"));
+             static_cast<void>(PlayerPrefs::Keys());
+         },
+         false},
+        {"delete a missing key", [] { PlayerPrefs::DeleteKey("Missing"); }, false},
+        {"delete a key", [] { PlayerPrefs::DeleteKey("S"); }, true},
+        {"delete all", [] { PlayerPrefs::DeleteAll(); }, true},
+        {"delete all when empty", [] { PlayerPrefs::DeleteAll(); }, false},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        fs::remove(PrefsFile());
+        step.action();
+        EXPECT_EQ(PlayerPrefs::IsDirty(), step.writes);
+        PlayerPrefs::FlushIfDirty();
+        EXPECT_EQ(fs::exists(PrefsFile()), step.writes);
+        EXPECT_FALSE(PlayerPrefs::IsDirty());
+    }
+    PlayerPrefs::ResetForTests();
+    EXPECT_TRUE(PlayerPrefs::Keys().empty());  // the last write was the empty store
+}
+
+// A crash or failure in the middle of a write must leave the previous file readable.
+TEST_F(PlayerPrefsTest, InterruptedWriteKeepsTheOldFile) {
+    for (const auto fault :
+         {File::WriteFault::CreateTemp, File::WriteFault::WriteData, File::WriteFault::BeforeRename}) {
+        SCOPED_TRACE(static_cast<int>(fault));
+        File::InjectWriteFaultForTests(File::WriteFault::None);
+        PlayerPrefs::SetString("UnlockedLevel", "4");
+        ASSERT_TRUE(PlayerPrefs::Save());
+        const std::string old = ReadText(PrefsFile());
+
+        PlayerPrefs::SetString("UnlockedLevel", "5");
+        File::InjectWriteFaultForTests(fault);
+        LogCapture log;
+        EXPECT_FALSE(PlayerPrefs::Save());
+        ASSERT_EQ(log.Errors().size(), 1u);
+        EXPECT_TRUE(log.Contains(PrefsFile().string()));
+        EXPECT_EQ(ReadText(PrefsFile()), old);
+        EXPECT_EQ(Listing(Dir()), std::set<std::string>{"prefs.json"});
+        EXPECT_EQ(PlayerPrefs::GetString("UnlockedLevel"), "5");  // memory keeps the change
+        EXPECT_TRUE(PlayerPrefs::IsDirty());
+
+        PlayerPrefs::ResetForTests();
+        EXPECT_EQ(PlayerPrefs::GetString("UnlockedLevel"), "4");
+    }
+}
+
+// A failing disk costs one error line, not one per frame; the next change tries again.
+TEST_F(PlayerPrefsTest, FailedFlushWaitsForTheNextChange) {
+    File::InjectWriteFaultForTests(File::WriteFault::BeforeRename);
+    PlayerPrefs::SetInt("WeaponIndex", 2);
+    LogCapture log;
+    for (int frame = 0; frame < 5; ++frame) PlayerPrefs::FlushIfDirty();
+    EXPECT_EQ(log.Errors().size(), 1u);
+    EXPECT_FALSE(fs::exists(PrefsFile()));
+
+    File::InjectWriteFaultForTests(File::WriteFault::None);
+    PlayerPrefs::SetString("CurrentLevel", "3");
+    PlayerPrefs::FlushIfDirty();
+    EXPECT_FALSE(PlayerPrefs::IsDirty());
+    PlayerPrefs::ResetForTests();
+    EXPECT_EQ(PlayerPrefs::GetInt("WeaponIndex", -1), 2);
+    EXPECT_EQ(PlayerPrefs::GetString("CurrentLevel"), "3");
+    EXPECT_EQ(log.Errors().size(), 1u);
+}
+
+// Every kind of unusable file: one error line naming it, its bytes kept beside it, an empty
+// store, and the next save writes a good file without touching the set-aside copy.
+TEST_F(PlayerPrefsTest, CorruptFileIsReportedSetAsideAndTheStoreStartsEmpty) {
+    struct Case {
+        const char* name;
+        std::string bytes;
+    };
+    const std::string head = R"({"format": "harnvik-prefs", "version": 1, "entries": )";
+    const Case cases[] = {
+        {"not JSON", "{ this is not json"},
+        {"empty file", ""},
+        {"cut off mid-write", head + R"({"UnlockedLevel": {"string": "1)"},
+        {"binary garbage", std::string("\x00\xff\x13\x37", 4)},
+        {"invalid UTF-8", head + "{\"Key\": {\"string\": \"\xff\"}}}"},
+        {"top level is an array", R"([1, 2, 3])"},
+        {"another program's file", R"({"format": "something-else", "version": 1, "entries": {}})"},
+        {"no version", R"({"format": "harnvik-prefs", "entries": {}})"},
+        {"newer version", R"({"format": "harnvik-prefs", "version": 2, "entries": {}})"},
+        {"entries not an object", head + "[]}"},
+        {"plain value entry", head + R"({"WeaponIndex": 3}})"},
+        {"two types in one entry", head + R"({"A": {"int": 1, "float": 1.0}}})"},
+        {"unknown type", head + R"({"A": {"bool": true}}})"},
+        {"int holding a fraction", head + R"({"A": {"int": 1.5}}})"},
+        {"int beyond 32 bits", head + R"({"A": {"int": 4294967296}}})"},
+        {"int below 32 bits", head + R"({"A": {"int": -2147483649}}})"},
+        {"float holding text", head + R"({"A": {"float": "fast"}}})"},
+        {"float beyond float range", head + R"({"A": {"float": 1e39}}})"},
+        {"string holding a number", head + R"({"A": {"string": 7}}})"},
+        {"good entry before a bad one", head + R"({"A": {"int": 1}, "B": {"int": "x"}}})"},
+    };
+    const std::regex asideName(R"(prefs\.json\.corrupt-\d{8}T\d{6}Z(-\d+)?)");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const auto& entry : fs::directory_iterator(Dir())) fs::remove(entry.path());
+        WriteText(PrefsFile(), c.bytes);
+
+        LogCapture log;
+        PlayerPrefs::Load();
+        ASSERT_EQ(log.Errors().size(), 1u);
+        EXPECT_TRUE(log.Contains(PrefsFile().string())) << log.Errors()[0];
+        EXPECT_TRUE(PlayerPrefs::Keys().empty());
+        EXPECT_FALSE(PlayerPrefs::HasKey("A"));
+
+        const std::set<std::string> names = Listing(Dir());
+        ASSERT_EQ(names.size(), 1u);
+        const std::string aside = *names.begin();
+        EXPECT_TRUE(std::regex_match(aside, asideName)) << aside;
+        EXPECT_TRUE(log.Contains(aside));
+        EXPECT_EQ(ReadText(Dir() / aside), c.bytes);
+
+        PlayerPrefs::SetInt("WeaponIndex", 1);
+        ASSERT_TRUE(PlayerPrefs::Save());
+        EXPECT_EQ(ReadText(Dir() / aside), c.bytes);
+        PlayerPrefs::ResetForTests();
+        EXPECT_EQ(PlayerPrefs::GetInt("WeaponIndex", -1), 1);
+        EXPECT_EQ(log.Errors().size(), 1u);
+    }
+}
+
+// Something at the file's place that cannot be read at all is not ours to replace.
+TEST_F(PlayerPrefsTest, UnreadableFileIsNeverOverwritten) {
+    fs::create_directory(PrefsFile());
+    WriteText(PrefsFile() / "inside", "keep me");
+    LogCapture log;
+    PlayerPrefs::SetInt("WeaponIndex", 1);
+    EXPECT_EQ(log.Errors().size(), 1u);
+    EXPECT_TRUE(log.Contains(PrefsFile().string()));
+    EXPECT_EQ(PlayerPrefs::GetInt("WeaponIndex"), 1);  // the run goes on from memory
+
+    PlayerPrefs::FlushIfDirty();
+    EXPECT_EQ(log.Errors().size(), 1u);
+    EXPECT_FALSE(PlayerPrefs::Save());
+    EXPECT_EQ(ReadText(PrefsFile() / "inside"), "keep me");
+    EXPECT_EQ(Listing(Dir()), std::set<std::string>{"prefs.json"});
+}
+
+// The file is meant to be read by people too; this pins its layout.
+TEST_F(PlayerPrefsTest, ReadsAHandWrittenFile) {
+    WriteText(PrefsFile(), R"({
+  "format": "harnvik-prefs", "version": 1,
+  "entries": {
+    "CurrentLevel": {"string": "7"},
+    "WeaponIndex": {"int": 2},
+    "Volume": {"float": 0.75},
+    "Gain": {"float": "-inf"}
+  }
+})");
+    LogCapture log;
+    EXPECT_EQ(PlayerPrefs::GetString("CurrentLevel"), "7");
+    EXPECT_EQ(PlayerPrefs::GetInt("WeaponIndex", -1), 2);
+    EXPECT_EQ(PlayerPrefs::GetFloat("Volume"), 0.75f);
+    EXPECT_EQ(PlayerPrefs::GetFloat("Gain"), -std::numeric_limits<float>::infinity());
+    EXPECT_TRUE(log.Errors().empty());
+}
+
+TEST_F(PlayerPrefsTest, TextThatIsNotUtf8IsRefused) {
+    LogCapture log;
+    PlayerPrefs::SetString("Name", "\xc3(");
+    PlayerPrefs::SetString("\xff", "value");
+    PlayerPrefs::SetInt("\xff", 1);
+    PlayerPrefs::SetFloat("\xe2\x9c", 1.0f);
+    EXPECT_EQ(log.Errors().size(), 4u);
+    EXPECT_TRUE(PlayerPrefs::Keys().empty());
+    EXPECT_FALSE(PlayerPrefs::IsDirty());
+}
+
+// Load() after --data-dir changes reads the new folder, and saves go there, not to the old one.
+TEST_F(PlayerPrefsTest, LoadFollowsTheDataFolder) {
+    PlayerPrefs::SetInt("Level", 1);
+    ASSERT_TRUE(PlayerPrefs::Save());
+    const std::string first = ReadText(PrefsFile());
+
+    const fs::path other = Dir() / "other";
+    fs::create_directory(other);
+    Engine::DataFolder::SetOverride(other.string());
+    PlayerPrefs::Load();
+    EXPECT_FALSE(PlayerPrefs::HasKey("Level"));
+    PlayerPrefs::SetInt("Level", 2);
+    PlayerPrefs::FlushIfDirty();
+
+    EXPECT_EQ(ReadText(PrefsFile()), first);
+    Engine::DataFolder::SetOverride(Dir().string());
+    PlayerPrefs::Load();
+    EXPECT_EQ(PlayerPrefs::GetInt("Level"), 1);
+    Engine::DataFolder::SetOverride(other.string());
+    PlayerPrefs::Load();
+    EXPECT_EQ(PlayerPrefs::GetInt("Level"), 2);
+}
+
+}  // namespace
