@@ -50,6 +50,19 @@ void Node::RefreshActive(bool parentActive) {
     for (auto& child : _children) child->RefreshActive(_activeInHierarchy);
 }
 
+Node* Node::AddChild(std::unique_ptr<Node> child) {
+    if (!child || child->_parent || child->_world) {
+        Log::Error("Node: AddChild takes a detached root");
+        return nullptr;
+    }
+    if (_world) return _world->Attach(std::move(child), this);
+    Node* raw = child.get();
+    raw->_parent = this;
+    _children.push_back(std::move(child));
+    raw->RefreshActive(_activeInHierarchy);
+    return raw;
+}
+
 Node* Node::GetChild(int index) const {
     if (index < 0 || index >= ChildCount()) return nullptr;
     return _children[static_cast<std::size_t>(index)].get();

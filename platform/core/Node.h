@@ -51,6 +51,9 @@ public:
     /// Moves the node under `parent` (nullptr: to the root). With worldPositionStays the world
     /// placement is kept, else the local values are.
     void SetParent(Node* parent, bool worldPositionStays = true);
+    /// Appends a detached tree as the last child of this node. For building detached trees (the
+    /// content loader, code that assembles a template); in a world use World::Attach.
+    Node* AddChild(std::unique_ptr<Node> child);
     int ChildCount() const { return static_cast<int>(_children.size()); }
     Node* GetChild(int index) const;
     std::vector<Node*> Children() const;

@@ -144,20 +144,36 @@ public:
     explicit TypeBuilder(TypeInfo& info) : _info(info) {}
 
     /// A designer field: content sets it, the dump writes it.
-    template <class M>
-    TypeBuilder& Field(std::string name, M T::*member) {
-        _info._fields.push_back(MakeMember<M>(std::move(name), member, false));
+    template <class M, class C>
+        requires std::is_base_of_v<C, T>
+    TypeBuilder& Field(std::string name, M C::*member) {
+        _info._fields.push_back(MakeMember<M, C>(std::move(name), member, false));
+        return *this;
+    }
+    /// A designer field reached through an accessor (an element of an array member, say).
+    template <class M, class Accessor>
+    TypeBuilder& FieldAt(std::string name, Accessor accessor) {
+        FieldInfo f;
+        detail::FieldTraits<M>::Describe(f);
+        f.name = std::move(name);
+        f.address = [accessor](void* object) -> void* {
+            M* member = accessor(*static_cast<T*>(object));
+            return member;
+        };
+        _info._fields.push_back(std::move(f));
         return *this;
     }
     /// Public state that the dump writes but content may not set.
-    template <class M>
-    TypeBuilder& State(std::string name, M T::*member) {
-        _info._fields.push_back(MakeMember<M>(std::move(name), member, true));
+    template <class M, class C>
+        requires std::is_base_of_v<C, T>
+    TypeBuilder& State(std::string name, M C::*member) {
+        _info._fields.push_back(MakeMember<M, C>(std::move(name), member, true));
         return *this;
     }
     /// Public state read through a getter.
-    template <class M>
-    TypeBuilder& State(std::string name, M (T::*getter)() const) {
+    template <class M, class C>
+        requires std::is_base_of_v<C, T>
+    TypeBuilder& State(std::string name, M (C::*getter)() const) {
         FieldInfo f;
         detail::FieldTraits<std::remove_cvref_t<M>>::Describe(f);
         f.name = std::move(name);
@@ -171,14 +187,22 @@ public:
         return *this;
     }
     /// A method that timed calls, animation events and buttons may call by name.
-    TypeBuilder& Method(std::string name, void (T::*method)()) {
+    template <class C>
+        requires std::is_base_of_v<C, T>
+    TypeBuilder& Method(std::string name, void (C::*method)()) {
         _info._methods[std::move(name)] = [method](Component& c) { (static_cast<T&>(c).*method)(); };
         return *this;
     }
 
+    /// A class-wide function callable by name (a button bound to a static entry point).
+    TypeBuilder& Method(std::string name, void (*function)()) {
+        _info._methods[std::move(name)] = [function](Component&) { function(); };
+        return *this;
+    }
+
 private:
-    template <class M>
-    static FieldInfo MakeMember(std::string name, M T::*member, bool stateOnly) {
+    template <class M, class C>
+    static FieldInfo MakeMember(std::string name, M C::*member, bool stateOnly) {
         FieldInfo f;
         detail::FieldTraits<M>::Describe(f);
         f.name = std::move(name);
@@ -218,10 +242,16 @@ struct IsSharedPtr<std::shared_ptr<E>> : std::true_type {
     using Target = E;
 };
 
+/// A type can describe itself as a field kind (a layer mask stored as one int, say).
+template <class M>
+concept DescribesField = requires(FieldInfo& f) { M::DescribeField(f); };
+
 template <class M>
 struct FieldTraits {
     static void Describe(FieldInfo& f) {
-        if constexpr (std::is_same_v<M, bool>) {
+        if constexpr (DescribesField<M>) {
+            M::DescribeField(f);
+        } else if constexpr (std::is_same_v<M, bool>) {
             f.kind = FieldKind::Bool;
         } else if constexpr (std::is_same_v<M, int>) {
             f.kind = FieldKind::Int;

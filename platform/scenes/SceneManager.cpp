@@ -13,8 +13,6 @@ bool EqualsNoCase(std::string_view a, std::string_view b) {
                return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
            });
 }
-// Preparing a scene is reported over a few frames so progress displays have something to show.
-constexpr float kProgressPerFrame = 0.3f;
 }  // namespace
 
 SceneManager::SceneManager(World& world) : _world(world) {}
@@ -82,8 +80,9 @@ void SceneManager::ProcessPending() {
     Pending& p = _pending.front();
     AsyncOperation& op = *p.op;
     if (!p.scene && !op._failed) {
-        if (p.async && op._progress + kProgressPerFrame < 0.9f) {
-            op._progress += kProgressPerFrame;
+        // Preparing is reported over a few frames so progress displays have something to show.
+        if (p.async && op._progress + _progressPerFrame < 0.9f - 1e-6f) {
+            op._progress += _progressPerFrame;
             return;
         }
         if (_loader) {

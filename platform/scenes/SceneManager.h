@@ -65,6 +65,9 @@ public:
     /// Index of a name in the build list (case-insensitive), -1 when absent.
     int BuildIndexOf(std::string_view name) const;
 
+    /// How much progress an asynchronous load reports per frame while it prepares (default 0.3).
+    void SetProgressPerFrame(float step) { _progressPerFrame = step > 0.0f ? step : 0.3f; }
+
     /// Advances pending loads; the world calls it at the end of every frame.
     void ProcessPending();
 
@@ -87,6 +90,7 @@ private:
     std::vector<std::string> _buildList;
     std::vector<Pending> _pending;
     int _activeIndex = -1;
+    float _progressPerFrame = 0.3f;
     std::string _activeName;
 };
 
