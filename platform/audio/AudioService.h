@@ -1,0 +1,57 @@
+#pragma once
+
+#include <memory>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "platform/core/World.h"
+
+namespace Engine {
+
+/// The sound service: each frame (in Audio(), after rendering) it hands every playing
+/// AudioSource to the sound device, placed relative to the active AudioListener, and drops
+/// sounds that have ended. Devices: OpenAL Soft on the machine's output, a null device (no
+/// sound card, or headless: nothing is heard, everything else behaves the same), or the
+/// loopback device that renders into a buffer (tests).
+class AudioService : public EngineService {
+public:
+    enum class Backend {
+        Device,    ///< the machine's output (`deviceName`, or the default); null when it cannot open
+        Null,      ///< no device: headless runs
+        Loopback,  ///< renders on request into RenderLoopback's buffer; null when unavailable
+    };
+    struct Options {
+        Backend backend = Backend::Device;
+        /// An OpenAL device name; empty for the default output.
+        std::string deviceName;
+        /// Sample rate of the loopback device.
+        int loopbackFrequency = 44100;
+    };
+
+    AudioService();
+    explicit AudioService(const Options& options);
+    ~AudioService() override;
+
+    /// The audio service of the current world, or nullptr.
+    static AudioService* Current();
+
+    /// "openal", "loopback" or "null".
+    std::string_view BackendName() const;
+    bool IsNull() const;
+    /// Loopback only: mixes the sounds as last handed over (by Audio()) into `interleavedStereo`
+    /// (left, right, left, right ... floats in -1..1), advancing the device by size/2 frames.
+    /// False, leaving the buffer untouched, on any other device.
+    bool RenderLoopback(std::span<float> interleavedStereo);
+    int LoopbackFrequency() const;
+    /// Sounds handed to the device last frame (clips and one-shots).
+    int VoiceCount() const;
+
+    void Audio() override;
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> _impl;
+};
+
+}  // namespace Engine

@@ -1,0 +1,23 @@
+#include "platform/audio/AudioTypes.h"
+
+#include "platform/audio/AudioClip.h"
+#include "platform/audio/AudioListener.h"
+#include "platform/audio/AudioSource.h"
+#include "platform/core/Log.h"
+#include "platform/core/Registry.h"
+
+namespace Engine {
+
+void RegisterAudioTypes() {
+    Registry::Register<AudioSource>("AudioSource");
+    Registry::Register<AudioListener>("AudioListener");
+    Assets::RegisterLoader<AudioClip>([](const std::string& path) -> std::shared_ptr<Asset> {
+        std::string why;
+        auto clip = AudioClip::FromWavFile(Assets::ContentPath(path), why);
+        // The asset cache writes the one error line for a failed load; this says why.
+        if (!clip) Log::Info("AudioClip: '" + path + "': " + why);
+        return clip;
+    });
+}
+
+}  // namespace Engine

@@ -1,0 +1,329 @@
+#pragma once
+
+#include <array>
+#include <bitset>
+#include <cstdint>
+#include <deque>
+#include <fstream>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/core/Vector.h"
+#include "platform/core/World.h"
+
+namespace Engine {
+
+/// Every key (and mouse button) the engine knows. Names as printed: "Space", "LeftShift",
+/// "Alpha1", "A", "UpArrow", "Mouse0" ... (see KeyName / KeyFromName).
+enum class KeyCode : int {
+    None = 0,
+    A,
+    B,
+    C,
+    D,
+    E,
+    F,
+    G,
+    H,
+    I,
+    J,
+    K,
+    L,
+    M,
+    N,
+    O,
+    P,
+    Q,
+    R,
+    S,
+    T,
+    U,
+    V,
+    W,
+    X,
+    Y,
+    Z,
+    Alpha0,
+    Alpha1,
+    Alpha2,
+    Alpha3,
+    Alpha4,
+    Alpha5,
+    Alpha6,
+    Alpha7,
+    Alpha8,
+    Alpha9,
+    Space,
+    Return,
+    Escape,
+    Tab,
+    Backspace,
+    Delete,
+    Insert,
+    Home,
+    End,
+    PageUp,
+    PageDown,
+    LeftShift,
+    RightShift,
+    LeftControl,
+    RightControl,
+    LeftAlt,
+    RightAlt,
+    UpArrow,
+    DownArrow,
+    LeftArrow,
+    RightArrow,
+    F1,
+    F2,
+    F3,
+    F4,
+    F5,
+    F6,
+    F7,
+    F8,
+    F9,
+    F10,
+    F11,
+    F12,
+    Minus,
+    Equals,
+    Comma,
+    Period,
+    Slash,
+    Semicolon,
+    Quote,
+    LeftBracket,
+    RightBracket,
+    Backslash,
+    BackQuote,
+    Keypad0,
+    Keypad1,
+    Keypad2,
+    Keypad3,
+    Keypad4,
+    Keypad5,
+    Keypad6,
+    Keypad7,
+    Keypad8,
+    Keypad9,
+    KeypadEnter,
+    KeypadPlus,
+    KeypadMinus,
+    /// Mouse buttons share the key table: Mouse0 left, Mouse1 right, Mouse2 middle.
+    Mouse0,
+    Mouse1,
+    Mouse2,
+    Count
+};
+
+/// The printed name of a key ("" for None / out of range).
+std::string_view KeyName(KeyCode key);
+/// The key of a printed name (exact, case-sensitive as printed); KeyCode::None when unknown.
+KeyCode KeyFromName(std::string_view name);
+
+enum class TouchPhase { Began, Moved, Stationary, Ended, Canceled };
+
+/// One finger on the screen this frame. Positions in pixels, origin at the lower left;
+/// `deltaPosition` is the motion since the previous frame (zero in the Began frame).
+struct Touch {
+    int fingerId = 0;
+    Vector2 position;
+    Vector2 deltaPosition;
+    TouchPhase phase = TouchPhase::Began;
+};
+
+/// One device event, from SDL, a replay file, or code. Positions are engine screen pixels
+/// (origin lower left); mouse motion is in pixels with y up positive.
+struct InputEvent {
+    enum class Type {
+        KeyDown,        ///< `key` went down (repeats of a held key are ignored)
+        KeyUp,          ///< `key` came up
+        MouseMove,      ///< motion `delta`; the pointer moves by it, or to `position` if `hasPosition`
+        MousePosition,  ///< the pointer is at `position` (no motion counted: warps, window entry)
+        MouseWheel,     ///< `wheel` notches, positive away from the user
+        TouchBegan,     ///< finger `fingerId` touched at `position`
+        TouchMoved,     ///< finger `fingerId` moved to `position`
+        TouchEnded,     ///< finger `fingerId` lifted at `position`
+        TouchCanceled,  ///< finger `fingerId` was taken away by the system
+        ReleaseAll,     ///< focus lost: every held key, button and finger is released
+    };
+    Type type = Type::KeyDown;
+    KeyCode key = KeyCode::None;
+    Vector2 position;
+    Vector2 delta;
+    bool hasPosition = false;
+    float wheel = 0.0f;
+    int fingerId = 0;
+
+    static InputEvent KeyDown(KeyCode key);
+    static InputEvent KeyUp(KeyCode key);
+    /// Button 0 left, 1 right, 2 middle (as KeyDown(Mouse0 + button)).
+    static InputEvent MouseDown(int button);
+    static InputEvent MouseUp(int button);
+    static InputEvent MouseMove(Vector2 delta);
+    static InputEvent MouseMoveTo(Vector2 delta, Vector2 position);
+    static InputEvent MousePositionAt(Vector2 position);
+    static InputEvent Wheel(float notches);
+    static InputEvent TouchAt(Type type, int fingerId, Vector2 position);
+    static InputEvent ReleaseAllInput();
+
+    bool operator==(const InputEvent&) const = default;
+};
+
+/// The device state of one frame: what every backend fills and what Input reads.
+/// Mouse buttons are the keys Mouse0..Mouse2.
+class InputState {
+public:
+    /// Starts a new frame: clears pressed/released-this-frame, mouse motion and wheel, drops
+    /// touches that ended last frame and makes the remaining ones Stationary.
+    void BeginFrame();
+    /// Applies one event to this frame's state. Returns false when the event must wait for the
+    /// next frame: a key, button or finger changes at most once per frame, so a tap shorter
+    /// than a frame is seen pressed in one frame and released in the next.
+    bool Apply(const InputEvent& event);
+
+    bool Held(KeyCode key) const;
+    bool Down(KeyCode key) const;
+    bool Up(KeyCode key) const;
+    Vector2 MousePosition() const { return _mousePosition; }
+    Vector2 MouseDelta() const { return _mouseDelta; }
+    float Wheel() const { return _wheel; }
+    const std::vector<Touch>& Touches() const { return _touches; }
+    /// True once any touch event was applied.
+    bool touchSeen = false;
+
+private:
+    static constexpr std::size_t kKeys = static_cast<std::size_t>(KeyCode::Count);
+    std::bitset<kKeys> _held;
+    std::bitset<kKeys> _down;
+    std::bitset<kKeys> _up;
+    Vector2 _mousePosition;
+    Vector2 _mouseDelta;
+    float _wheel = 0.0f;
+    std::vector<Touch> _touches;
+};
+
+/// Turns the device events received since the last frame into this frame's InputState, and
+/// updates the named axes. Add it before every service that reads input (UI). Main thread only.
+/// Sources: SDL (Engine::FeedSdlEvent), a replay file, and code (Inject); all the same to readers.
+/// Once a replay starts, SDL device events are ignored (until StopReplay); injected events apply.
+class InputService : public EngineService {
+public:
+    InputService();
+    ~InputService() override;
+
+    /// The input service of the current world, or nullptr.
+    static InputService* Current();
+
+    /// Queues a device event; it takes effect at the next BeginFrame.
+    void Inject(const InputEvent& event);
+    /// Queues an event from the person's devices (SDL); dropped once a replay started.
+    void FeedDeviceEvent(const InputEvent& event);
+
+    /// Plays a replay file (docs/replay-format.md): its frame 1 is the next frame begun.
+    /// False (and one error line) when the file cannot be read; bad lines are reported and skipped.
+    bool StartReplay(const std::string& path);
+    /// Same, from text in memory; `sourceName` names it in error lines.
+    bool StartReplayFromText(std::string_view text, const std::string& sourceName);
+    /// True while replay events remain to be applied.
+    bool ReplayActive() const { return _replayActive; }
+    /// True once every event of the replay was applied. The devices stay ignored until StopReplay.
+    bool ReplayFinished() const { return _replayStarted && !_replayActive; }
+    /// Drops what is left of the replay and gives input back to the devices.
+    void StopReplay();
+
+    /// Writes every event applied from the next frame on into `path` in the replay format.
+    /// False (and one error line) when the file cannot be opened.
+    bool StartRecording(const std::string& path);
+    /// Flushes and closes the recording (also done by the destructor).
+    void StopRecording();
+    bool Recording() const { return _record != nullptr; }
+
+    const InputState& State() const { return _state; }
+    /// Smoothed axis value; 0 and one error line (once per name) for an unknown axis.
+    float GetAxis(std::string_view name) const;
+    /// Unsmoothed axis value: -1, 0, 1 for key axes; mouse axes are unsmoothed anyway.
+    float GetAxisRaw(std::string_view name) const;
+
+    /// Device facts (the SDL feed sets touchSupported on the first finger; headless: mouse, no touch).
+    bool touchSupported = false;
+    bool mousePresent = true;
+
+    /// Start of the frame: applies the events that waited, the replay's events of this frame,
+    /// then the queued device and code events, records them, and moves the key axes on the
+    /// unscaled frame time (clamped to the maximum delta time, so a paused game's menus still
+    /// read the axes and a fixed frame time replays them exactly).
+    void BeginFrame() override;
+
+    /// Key axes move toward their target at this rate (units per second) and fall back to 0 at
+    /// the gravity rate; mouse axes are pixels of motion times kMouseAxisScale.
+    static constexpr float kAxisSensitivity = 3.0f;
+    static constexpr float kAxisGravity = 3.0f;
+    static constexpr float kMouseAxisScale = 0.1f;
+
+private:
+    struct KeyAxis {
+        KeyCode positive, altPositive, negative, altNegative;
+        float value = 0.0f;
+    };
+    struct TimedEvent {
+        std::int64_t frame;
+        InputEvent event;
+    };
+    void UpdateKeyAxis(KeyAxis& axis, float dt);
+    void RecordEvent(const InputEvent& event);
+
+    InputState _state;
+    std::vector<InputEvent> _queued;    // injected and device events for the next frame
+    std::vector<InputEvent> _deferred;  // events that wait one more frame
+    std::deque<TimedEvent> _replay;
+    std::int64_t _frame = 0;  // BeginFrame calls of this service
+    std::int64_t _replayBase = 0;
+    bool _replayActive = false;
+    bool _replayStarted = false;
+    std::unique_ptr<std::ofstream> _record;
+    std::string _recordPath;
+    std::int64_t _recordBase = 0;
+    KeyAxis _horizontal{KeyCode::D, KeyCode::RightArrow, KeyCode::A, KeyCode::LeftArrow};
+    KeyAxis _vertical{KeyCode::W, KeyCode::UpArrow, KeyCode::S, KeyCode::DownArrow};
+    mutable std::vector<std::string> _reportedAxes;
+};
+
+/// What gameplay reads: the keyboard, mouse, axes and touches of this frame, from the current
+/// world's InputService (all false/zero when it has none). Stable for the whole frame.
+class Input {
+public:
+    /// Held this frame. Key names as printed ("Space", "LeftShift", "Alpha1", "R", "Mouse0");
+    /// an unknown name logs one error line (once per name) and reads false.
+    static bool GetKey(std::string_view keyName);
+    /// Went down this frame (true in exactly one frame per press).
+    static bool GetKeyDown(std::string_view keyName);
+    /// Came up this frame.
+    static bool GetKeyUp(std::string_view keyName);
+    static bool GetKey(KeyCode key);
+    static bool GetKeyDown(KeyCode key);
+    static bool GetKeyUp(KeyCode key);
+    /// Button 0 left, 1 right, 2 middle; others read false.
+    static bool GetMouseButton(int button);
+    static bool GetMouseButtonDown(int button);
+    static bool GetMouseButtonUp(int button);
+    /// "Horizontal", "Vertical" (smoothed keys), "Mouse X", "Mouse Y" (motion × 0.1, y up),
+    /// "Mouse ScrollWheel" (notches × 0.1).
+    static float GetAxis(std::string_view axisName);
+    static float GetAxisRaw(std::string_view axisName);
+    /// Pointer position in pixels, origin at the lower left.
+    static Vector2 MousePosition();
+    /// Mouse motion of this frame in pixels, y up.
+    static Vector2 MouseDelta();
+    static int TouchCount();
+    /// Touch i of this frame (0 <= i < TouchCount()); a default Touch when out of range.
+    static Touch GetTouch(int index);
+    static bool TouchSupported();
+    static bool MousePresent();
+};
+
+}  // namespace Engine

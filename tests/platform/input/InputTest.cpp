@@ -1,0 +1,416 @@
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "platform/core/Log.h"
+#include "platform/core/Time.h"
+#include "platform/core/World.h"
+#include "platform/input/Input.h"
+#include "platform/input/InputReplay.h"
+
+using namespace Engine;
+
+namespace {
+
+/// A world with the input service and a fixed frame time.
+struct InputWorld {
+    World world;
+    InputService* input;
+    explicit InputWorld() {
+        auto service = std::make_unique<InputService>();
+        input = service.get();
+        world.AddService(std::move(service));
+    }
+    void Step(double dt = 0.1) { world.Step(dt); }
+};
+
+std::filesystem::path TempFile(const std::string& name) {
+    return std::filesystem::temp_directory_path() /
+           (name + "-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
+            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+}
+
+using Type = InputEvent::Type;
+
+// ---------------------------------------------------------------------------------------------
+// Axes
+
+struct AxisKeys {
+    const char* axis;
+    KeyCode positive;
+    KeyCode negative;
+};
+
+class KeyAxisSmoothing : public ::testing::TestWithParam<AxisKeys> {};
+
+TEST_P(KeyAxisSmoothing, MovesAtThreePerSecondAndSnapsOnTheOppositeKey) {
+    const AxisKeys keys = GetParam();
+    InputWorld w;
+    struct Row {
+        std::vector<InputEvent> events;
+        float value;
+        float raw;
+    };
+    const InputEvent posDown = InputEvent::KeyDown(keys.positive), posUp = InputEvent::KeyUp(keys.positive);
+    const InputEvent negDown = InputEvent::KeyDown(keys.negative), negUp = InputEvent::KeyUp(keys.negative);
+    // Frames of 0.1 s: 3 units per second is 0.3 per frame.
+    const std::vector<Row> rows = {
+        {{posDown}, 0.3f, 1.0f}, {{}, 0.6f, 1.0f},          {{}, 0.9f, 1.0f},
+        {{}, 1.0f, 1.0f},        {{}, 1.0f, 1.0f},          {{posUp}, 0.7f, 0.0f},
+        {{}, 0.4f, 0.0f},        {{negDown}, -0.3f, -1.0f},  // snap: from +0.4 to 0, then on toward -1
+        {{}, -0.6f, -1.0f},      {{posDown}, 0.0f, 0.0f},    // both held: at rest
+        {{}, 0.0f, 0.0f},        {{negUp}, 0.3f, 1.0f},     {{posUp}, 0.0f, 0.0f},
+        {{}, 0.0f, 0.0f},
+    };
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        for (const InputEvent& e : rows[i].events) w.input->Inject(e);
+        w.Step(0.1);
+        EXPECT_NEAR(Input::GetAxis(keys.axis), rows[i].value, 1e-5f) << keys.axis << " frame " << i + 1;
+        EXPECT_EQ(Input::GetAxisRaw(keys.axis), rows[i].raw) << keys.axis << " frame " << i + 1;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Keys, KeyAxisSmoothing,
+                         ::testing::Values(AxisKeys{"Horizontal", KeyCode::D, KeyCode::A},
+                                           AxisKeys{"Horizontal", KeyCode::RightArrow, KeyCode::LeftArrow},
+                                           AxisKeys{"Vertical", KeyCode::W, KeyCode::S},
+                                           AxisKeys{"Vertical", KeyCode::UpArrow, KeyCode::DownArrow}));
+
+TEST(InputAxes, KeyAxesRunOnTheUnscaledClockAndMouseAxesAreMotionTimesATenth) {
+    InputWorld w;
+    Time::SetTimeScale(0.0f);  // a paused game still reads its menus' axes
+    w.input->Inject(InputEvent::KeyDown(KeyCode::D));
+    w.input->Inject(InputEvent::MouseMove({10.0f, -3.0f}));
+    w.input->Inject(InputEvent::MouseMove({5.0f, 1.0f}));
+    w.input->Inject(InputEvent::Wheel(2.0f));
+    w.Step(0.1);
+    EXPECT_NEAR(Input::GetAxis("Horizontal"), 0.3f, 1e-5f);
+    EXPECT_FLOAT_EQ(Input::GetAxis("Mouse X"), 1.5f);  // both moves of the frame, unsmoothed
+    EXPECT_FLOAT_EQ(Input::GetAxis("Mouse Y"), -0.2f);
+    EXPECT_FLOAT_EQ(Input::GetAxisRaw("Mouse X"), 1.5f);
+    EXPECT_FLOAT_EQ(Input::GetAxis("Mouse ScrollWheel"), 0.2f);
+    EXPECT_EQ(Input::MousePosition(), Vector2(15.0f, -2.0f));
+    w.Step(0.1);
+    EXPECT_EQ(Input::GetAxis("Mouse X"), 0.0f) << "motion belongs to one frame only";
+    EXPECT_EQ(Input::GetAxis("Mouse ScrollWheel"), 0.0f);
+    EXPECT_EQ(Input::MousePosition(), Vector2(15.0f, -2.0f));
+    w.input->Inject(InputEvent::MouseMoveTo({4.0f, 4.0f}, {100.0f, 200.0f}));
+    w.Step(0.1);
+    EXPECT_EQ(Input::MousePosition(), Vector2(100.0f, 200.0f)) << "an absolute position wins over the sum";
+    EXPECT_FLOAT_EQ(Input::GetAxis("Mouse Y"), 0.4f);
+    Time::SetTimeScale(1.0f);
+}
+
+TEST(InputAxes, UnknownAxisOrKeyNameReadsZeroWithOneErrorLinePerName) {
+    InputWorld w;
+    LogCapture capture;
+    w.Step();
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(Input::GetAxis("Horizontl"), 0.0f);
+        EXPECT_FALSE(Input::GetKey("space"));  // names are as printed: "Space"
+    }
+    ASSERT_EQ(capture.Errors().size(), 2u);
+    EXPECT_TRUE(capture.Contains("\"Horizontl\""));
+    EXPECT_TRUE(capture.Contains("\"space\""));
+}
+
+TEST(InputAxes, NoServiceReadsNothing) {
+    World world;
+    world.Step(0.1);
+    EXPECT_FALSE(Input::GetKey(KeyCode::Space));
+    EXPECT_EQ(Input::GetAxis("Horizontal"), 0.0f);
+    EXPECT_EQ(Input::TouchCount(), 0);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Keys and buttons
+
+TEST(InputKeys, PressIsSeenDownInOneFrameHeldUntilReleaseAndUpInOneFrame) {
+    InputWorld w;
+    struct Row {
+        std::vector<InputEvent> events;
+        bool held, down, up;
+    };
+    const std::vector<Row> rows = {
+        {{InputEvent::KeyDown(KeyCode::Space)}, true, true, false},
+        {{InputEvent::KeyDown(KeyCode::Space)}, true, false, false},  // OS key repeat
+        {{}, true, false, false},
+        {{InputEvent::KeyUp(KeyCode::Space)}, false, false, true},
+        {{}, false, false, false},
+        {{InputEvent::KeyUp(KeyCode::Space)}, false, false, false},  // release of a key not held
+        // A tap shorter than a frame: held and down in one frame, up in the next.
+        {{InputEvent::KeyDown(KeyCode::Space), InputEvent::KeyUp(KeyCode::Space)}, true, true, false},
+        {{}, false, false, true},
+        {{}, false, false, false},
+    };
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        for (const InputEvent& e : rows[i].events) w.input->Inject(e);
+        w.Step();
+        EXPECT_EQ(Input::GetKey("Space"), rows[i].held) << "frame " << i + 1;
+        EXPECT_EQ(Input::GetKeyDown("Space"), rows[i].down) << "frame " << i + 1;
+        EXPECT_EQ(Input::GetKeyUp("Space"), rows[i].up) << "frame " << i + 1;
+    }
+}
+
+TEST(InputKeys, MouseButtonsAreTheirOwnKeysAndFocusLossReleasesEverything) {
+    InputWorld w;
+    w.input->Inject(InputEvent::MouseDown(1));
+    w.input->Inject(InputEvent::KeyDown(KeyCode::LeftShift));
+    w.Step();
+    EXPECT_TRUE(Input::GetMouseButtonDown(1));
+    EXPECT_TRUE(Input::GetKey("Mouse1"));
+    EXPECT_FALSE(Input::GetMouseButton(0));
+    EXPECT_FALSE(Input::GetMouseButton(7));
+    w.input->Inject(InputEvent::ReleaseAllInput());
+    w.Step();
+    EXPECT_TRUE(Input::GetMouseButtonUp(1));
+    EXPECT_TRUE(Input::GetKeyUp("LeftShift"));
+    EXPECT_FALSE(Input::GetKey("LeftShift"));
+}
+
+TEST(InputKeys, EveryKeyNameRoundTrips) {
+    for (int k = 1; k < static_cast<int>(KeyCode::Count); ++k) {
+        const auto key = static_cast<KeyCode>(k);
+        ASSERT_FALSE(KeyName(key).empty()) << k;
+        EXPECT_EQ(KeyFromName(KeyName(key)), key) << KeyName(key);
+    }
+    EXPECT_EQ(KeyFromName("Alpha1"), KeyCode::Alpha1);
+    EXPECT_EQ(KeyFromName("R"), KeyCode::R);
+    EXPECT_EQ(KeyFromName("r"), KeyCode::None);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Touches
+
+TEST(InputTouches, FingersKeepTheirIdsAndGoThroughTheirPhases) {
+    InputWorld w;
+    auto touch = [](Type t, int id, float x, float y) { return InputEvent::TouchAt(t, id, {x, y}); };
+    // The touch of a finger this frame; a missing finger fails the test and reads as id -1.
+    auto find = [](int id) -> Touch {
+        for (int i = 0; i < Input::TouchCount(); ++i)
+            if (Input::GetTouch(i).fingerId == id) return Input::GetTouch(i);
+        ADD_FAILURE() << "no touch of finger " << id;
+        return Touch{-1, {}, {}, TouchPhase::Canceled};
+    };
+
+    w.input->Inject(touch(Type::TouchBegan, 0, 100, 100));
+    w.Step();
+    ASSERT_EQ(Input::TouchCount(), 1);
+    EXPECT_EQ(find(0).phase, TouchPhase::Began);
+    EXPECT_EQ(find(0).deltaPosition, Vector2());
+    EXPECT_TRUE(Input::TouchSupported());
+
+    w.input->Inject(touch(Type::TouchMoved, 0, 110, 95));
+    w.input->Inject(touch(Type::TouchMoved, 0, 120, 90));
+    w.input->Inject(touch(Type::TouchBegan, 1, 500, 300));
+    w.Step();
+    ASSERT_EQ(Input::TouchCount(), 2);
+    EXPECT_EQ(find(0).phase, TouchPhase::Moved);
+    EXPECT_EQ(find(0).position, Vector2(120, 90));
+    EXPECT_EQ(find(0).deltaPosition, Vector2(20, -10)) << "both moves of the frame";
+    EXPECT_EQ(find(1).phase, TouchPhase::Began);
+
+    w.input->Inject(touch(Type::TouchEnded, 0, 121, 90));
+    w.Step();
+    EXPECT_EQ(find(0).phase, TouchPhase::Ended);
+    EXPECT_EQ(find(0).deltaPosition, Vector2(1, 0));
+    EXPECT_EQ(find(1).phase, TouchPhase::Stationary);
+
+    // A quick tap of finger 0 again, within one frame: Began is seen before Ended.
+    w.input->Inject(touch(Type::TouchBegan, 0, 50, 60));
+    w.input->Inject(touch(Type::TouchEnded, 0, 50, 60));
+    w.Step();
+    ASSERT_EQ(Input::TouchCount(), 2);
+    EXPECT_EQ(find(0).phase, TouchPhase::Began);
+    EXPECT_EQ(find(0).position, Vector2(50, 60));
+    EXPECT_EQ(find(1).phase, TouchPhase::Stationary);
+    w.Step();
+    EXPECT_EQ(find(0).phase, TouchPhase::Ended);
+
+    w.input->Inject(InputEvent::ReleaseAllInput());
+    w.Step();
+    ASSERT_EQ(Input::TouchCount(), 1);
+    EXPECT_EQ(find(1).phase, TouchPhase::Canceled);
+    w.Step();
+    EXPECT_EQ(Input::TouchCount(), 0);
+    EXPECT_EQ(Input::GetTouch(5).fingerId, 0) << "out of range gives a default touch";
+}
+
+// ---------------------------------------------------------------------------------------------
+// Replay and recording
+
+/// Everything a reader can see in one frame, as text (so a mismatch prints readably).
+std::string Snapshot() {
+    std::ostringstream s;
+    for (int k = 1; k < static_cast<int>(KeyCode::Count); ++k) {
+        const auto key = static_cast<KeyCode>(k);
+        if (Input::GetKey(key) || Input::GetKeyDown(key) || Input::GetKeyUp(key))
+            s << KeyName(key) << (Input::GetKey(key) ? "+" : "") << (Input::GetKeyDown(key) ? "v" : "")
+              << (Input::GetKeyUp(key) ? "^" : "") << ' ';
+    }
+    s << "H=" << Input::GetAxis("Horizontal") << " V=" << Input::GetAxis("Vertical")
+      << " MX=" << Input::GetAxis("Mouse X") << " MY=" << Input::GetAxis("Mouse Y")
+      << " W=" << Input::GetAxis("Mouse ScrollWheel") << " P=" << Input::MousePosition().x << ','
+      << Input::MousePosition().y;
+    for (int i = 0; i < Input::TouchCount(); ++i) {
+        const Touch t = Input::GetTouch(i);
+        s << " T" << t.fingerId << ':' << static_cast<int>(t.phase) << '@' << t.position.x << ','
+          << t.position.y << 'd' << t.deltaPosition.x << ',' << t.deltaPosition.y;
+    }
+    return s.str();
+}
+
+TEST(InputReplay, RecordingThenReplayingGivesTheSameFramesExactly) {
+    const std::string path = TempFile("harnvik-record").string();
+    // What a person did, frame by frame (frames 1-based); fractional values must survive the file.
+    std::vector<std::vector<InputEvent>> script(40);
+    script[0] = {InputEvent::MousePositionAt({640.0f, 360.0f})};
+    script[1] = {InputEvent::KeyDown(KeyCode::W), InputEvent::MouseMove({3.25f, -1.0f})};
+    script[4] = {InputEvent::KeyDown(KeyCode::Space), InputEvent::KeyUp(KeyCode::Space)};  // a tap
+    script[6] = {InputEvent::MouseDown(0), InputEvent::MouseMoveTo({0.1f, 0.7f}, {700.5f, 300.25f})};
+    script[9] = {InputEvent::KeyDown(KeyCode::A), InputEvent::Wheel(-1.0f)};
+    script[12] = {InputEvent::TouchAt(Type::TouchBegan, 0, {10.0f, 20.0f})};
+    script[13] = {InputEvent::TouchAt(Type::TouchMoved, 0, {12.5f, 22.0f}), InputEvent::KeyDown(KeyCode::D)};
+    script[15] = {InputEvent::TouchAt(Type::TouchEnded, 0, {13.0f, 22.0f}), InputEvent::MouseUp(0),
+                  InputEvent::KeyUp(KeyCode::W)};
+    script[20] = {InputEvent::KeyDown(KeyCode::Alpha3), InputEvent::ReleaseAllInput()};
+
+    std::vector<std::string> live;
+    {
+        InputWorld w;
+        w.Step(1.0 / 60.0);  // recording starts mid-run: its frame 1 is the next frame
+        ASSERT_TRUE(w.input->StartRecording(path));
+        for (const auto& frame : script) {
+            for (const InputEvent& e : frame) w.input->FeedDeviceEvent(e);
+            w.Step(1.0 / 60.0);
+            live.push_back(Snapshot());
+        }
+        w.input->StopRecording();
+    }
+    std::vector<std::string> replayed;
+    {
+        InputWorld w;
+        ASSERT_TRUE(w.input->StartReplay(path));
+        for (std::size_t i = 0; i < script.size(); ++i) {
+            w.input->FeedDeviceEvent(InputEvent::KeyDown(KeyCode::G));  // a person at the keys is ignored
+            w.Step(1.0 / 60.0);
+            replayed.push_back(Snapshot());
+        }
+        EXPECT_TRUE(w.input->ReplayFinished());
+    }
+    ASSERT_EQ(live.size(), replayed.size());
+    for (std::size_t i = 0; i < live.size(); ++i) EXPECT_EQ(live[i], replayed[i]) << "frame " << i + 1;
+    EXPECT_NE(live[4].find("Space+v"), std::string::npos) << "sanity: the script did something";
+    std::filesystem::remove(path);
+}
+
+TEST(InputReplay, HandWrittenFileDrivesKeysAndMouseOnItsFrames) {
+    InputWorld w;
+    ASSERT_TRUE(
+        w.input->StartReplayFromText("# a comment\n"
+                                     "\n"
+                                     "F 2 key down Space\n"
+                                     "F 2 mouse move 10 -3\n"
+                                     "F 3 key up Space\r\n"
+                                     "F 3 mouse down 0\n"
+                                     "F 3 touch 4 began 400 300\n",
+                                     "inline"));
+    w.Step();
+    EXPECT_FALSE(Input::GetKey("Space"));
+    w.Step();
+    EXPECT_TRUE(Input::GetKeyDown("Space"));
+    EXPECT_FLOAT_EQ(Input::GetAxis("Mouse X"), 1.0f);
+    EXPECT_FLOAT_EQ(Input::GetAxis("Mouse Y"), -0.3f);
+    EXPECT_FALSE(w.input->ReplayFinished());
+    w.Step();
+    EXPECT_TRUE(Input::GetKeyUp("Space"));
+    EXPECT_TRUE(Input::GetMouseButtonDown(0));
+    ASSERT_EQ(Input::TouchCount(), 1);
+    EXPECT_EQ(Input::GetTouch(0).fingerId, 4);
+    EXPECT_EQ(Input::GetTouch(0).position, Vector2(400, 300));
+    EXPECT_TRUE(w.input->ReplayFinished());
+}
+
+TEST(InputReplay, EachBadLineGivesOneErrorNamingFileAndLineAndTheRestStillPlays) {
+    const std::vector<std::string> badLines = {
+        "F 2 key down Spcae",       // unknown key
+        "F 2 key sideways Space",   // unknown action
+        "G 2 key down Space",       // not a frame line
+        "F 0 key down Space",       // frames start at 1
+        "F two key down Space",     // frame not a number
+        "F 1 key down Space",       // frame goes backwards
+        "F 2 mouse move 10",        // missing dy
+        "F 2 mouse move 10 x",      // not a number
+        "F 2 mouse down 5",         // no such button
+        "F 2 touch 1 hovered 3 4",  // unknown phase
+        "F 2 touch -1 began 3 4",   // negative finger
+        "F 2 joystick 3",           // unknown device
+        "F 2 mouse move nan 1",     // not finite
+    };
+    for (const std::string& bad : badLines) {
+        InputWorld w;
+        LogCapture capture;
+        const std::string text =
+            "F 2 key down W\n"
+            "F 2 mouse move 5 5\n" +
+            bad + "\n" + "F 3 key down Return\n";
+        ASSERT_TRUE(w.input->StartReplayFromText(text, "level1.replay"));
+        ASSERT_EQ(capture.Errors().size(), 1u) << bad;
+        EXPECT_NE(capture.Errors()[0].find("level1.replay:3"), std::string::npos) << capture.Errors()[0];
+        w.Step();
+        w.Step();
+        EXPECT_TRUE(Input::GetKeyDown("W")) << bad;
+        EXPECT_FLOAT_EQ(Input::GetAxis("Mouse X"), 0.5f) << bad;
+        w.Step();
+        EXPECT_TRUE(Input::GetKeyDown("Return")) << bad;
+        EXPECT_FALSE(Input::GetKey("Space")) << bad;
+    }
+}
+
+TEST(InputReplay, UnreadableReplayAndUnwritableRecordingFailWithOneErrorLine) {
+    InputWorld w;
+    LogCapture capture;
+    EXPECT_FALSE(w.input->StartReplay("/nonexistent/dir/x.replay"));
+    EXPECT_FALSE(w.input->ReplayActive());
+    EXPECT_FALSE(w.input->StartRecording("/nonexistent/dir/x.replay"));
+    EXPECT_FALSE(w.input->Recording());
+    EXPECT_EQ(capture.Errors().size(), 2u);
+    w.input->Inject(InputEvent::KeyDown(KeyCode::E));
+    w.Step();
+    EXPECT_TRUE(Input::GetKeyDown("E")) << "input still works";
+}
+
+TEST(InputReplay, FormatAndParseAgreeOnEveryEventKind) {
+    const std::vector<InputEvent> events = {
+        InputEvent::KeyDown(KeyCode::LeftControl),
+        InputEvent::KeyUp(KeyCode::Alpha9),
+        InputEvent::MouseDown(2),
+        InputEvent::MouseUp(0),
+        InputEvent::MouseMove({-1.5f, 1e-3f}),
+        InputEvent::MouseMoveTo({1, 2}, {1279.0f, 0.0f}),
+        InputEvent::MousePositionAt({0.1f, 0.2f}),
+        InputEvent::Wheel(0.5f),
+        InputEvent::TouchAt(Type::TouchBegan, 3, {1.0f / 3.0f, 2.0f}),
+        InputEvent::TouchAt(Type::TouchMoved, 3, {4, 5}),
+        InputEvent::TouchAt(Type::TouchEnded, 3, {4, 5}),
+        InputEvent::TouchAt(Type::TouchCanceled, 9, {6, 7}),
+        InputEvent::ReleaseAllInput(),
+    };
+    std::string text;
+    for (std::size_t i = 0; i < events.size(); ++i)
+        text += FormatReplayEvent(static_cast<std::int64_t>(i + 1), events[i]) + "\n";
+    const std::vector<ReplayEntry> parsed = ParseReplay(text, "memory");
+    ASSERT_EQ(parsed.size(), events.size()) << text;
+    for (std::size_t i = 0; i < events.size(); ++i) {
+        EXPECT_EQ(parsed[i].frame, static_cast<std::int64_t>(i + 1));
+        EXPECT_TRUE(parsed[i].event == events[i]) << FormatReplayEvent(1, events[i]);
+    }
+}
+
+}  // namespace
