@@ -1,1 +1,22 @@
-int main() { return 0; }
+// The game's entry point: command line, wiring of the engine services, the main loop.
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "app/Game.h"
+#include "app/Options.h"
+
+int main(int argc, char** argv) {
+    const std::vector<std::string> args(argv + 1, argv + argc);
+    std::string error;
+    const auto options = Harnvik::ParseOptions(args, error);
+    if (!options) {
+        std::fprintf(stderr, "error: %s\n", error.c_str());
+        return 2;
+    }
+    if (options->help) {
+        std::fputs(Harnvik::Usage().c_str(), stdout);
+        return 0;
+    }
+    return Harnvik::RunGame(*options);
+}

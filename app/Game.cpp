@@ -1,0 +1,111 @@
+#include "app/Game.h"
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <thread>
+
+#include "game/common/GameTypes.h"
+#include "platform/EngineServices.h"
+#include "platform/content/StateDump.h"
+#include "platform/core/Application.h"
+#include "platform/core/Log.h"
+#include "platform/core/Random.h"
+#include "platform/core/World.h"
+#include "platform/input/Input.h"
+#include "platform/render/RenderService.h"
+#include "platform/render/Screen.h"
+#include "platform/render/Window.h"
+#include "platform/scenes/SceneManager.h"
+#include "platform/store/DataFolder.h"
+#include "platform/store/PlayerPrefs.h"
+
+namespace Harnvik {
+namespace {
+using Clock = std::chrono::steady_clock;
+
+/// The scene to start in: --scene, else the play scene for --level, else the build list's first
+/// scene that exists, else the engine's sandbox.
+std::string FirstScene(const Options& options, const Engine::SceneManager& scenes) {
+    if (!options.scene.empty()) return options.scene;
+    if (options.level > 0) return "play";
+    for (const auto& name : scenes.BuildList()) {
+        if (std::filesystem::exists(Engine::Assets::ContentPath("scenes/" + name + ".json"))) return name;
+    }
+    return "sandbox";
+}
+}  // namespace
+
+int RunGame(const Options& options) {
+    Engine::Application::SetHeadless(options.headless);
+    if (!options.dataDir.empty()) Engine::DataFolder::SetOverride(options.dataDir);
+    Engine::PlayerPrefs::Load();
+    Engine::Random::InitState(options.seedGiven ? options.seed
+                                                : static_cast<std::uint64_t>(Clock::now().time_since_epoch().count()));
+    // Levels are stored as decimal text, as the level select writes them.
+    if (options.level > 0) Engine::PlayerPrefs::SetString("CurrentLevel", std::to_string(options.level));
+
+    Engine::World world;
+    Engine::RegisterEngineTypes();
+    RegisterGameTypes();
+
+    // A window unless headless; without a display the game says so and stops.
+    std::shared_ptr<Engine::Window> window;
+    if (options.headless) {
+        Engine::Screen::SetResolution(options.width, options.height, false);
+    } else {
+        window = std::make_shared<Engine::Window>();
+        Engine::WindowSettings settings;
+        settings.width = options.width;
+        settings.height = options.height;
+        settings.fullscreen = options.fullscreen;
+        if (!window->Open(settings)) return 1;
+    }
+
+    const Engine::EngineServices services = Engine::AddEngineServices(world, window, options.headless);
+    Engine::InputService* inputService = services.input;
+    Engine::RenderService* renderService = services.render;
+
+    if (!options.replay.empty() && !inputService->StartReplay(options.replay)) return 1;
+    if (!options.record.empty() && !inputService->StartRecording(options.record)) return 1;
+
+    auto& scenes = world.Scenes();
+    const std::string first = FirstScene(options, scenes);
+    if (!scenes.LoadNow(first)) {
+        Engine::Log::Error("Game: cannot start, scene '" + first + "' could not be loaded");
+        return 1;
+    }
+
+    // Headless runs are deterministic by default: every frame advances a fixed 1/60 s.
+    const double fixedStep = options.fixedFrameTime.value_or(options.headless ? 1.0 / 60.0 : 0.0);
+    const auto wallStart = Clock::now();
+    auto previous = wallStart;
+    std::int64_t frames = 0;
+    while (!Engine::Application::IsQuitRequested() && (options.frames < 0 || frames < options.frames)) {
+        const auto frameStart = Clock::now();
+        double real = fixedStep > 0.0 ? fixedStep : std::chrono::duration<double>(frameStart - previous).count();
+        if (frames == 0 && fixedStep <= 0.0) real = 1.0 / 60.0;  // the first frame has no previous one
+        previous = frameStart;
+        world.Step(real);
+        ++frames;
+        const int target = Engine::Time::TargetFrameRate();
+        if (!options.headless && target > 0) {
+            const auto budget = std::chrono::duration<double>(1.0 / target);
+            const auto spent = Clock::now() - frameStart;
+            if (spent < budget) std::this_thread::sleep_for(budget - spent);
+        }
+    }
+
+    int exitCode = 0;
+    inputService->StopRecording();
+    if (!options.screenshot.empty() && !renderService->SaveScreenshot(options.screenshot)) exitCode = 1;
+    if (!options.dumpState.empty() && !Engine::WriteStateDump(world, options.dumpState)) exitCode = 1;
+    if (Engine::PlayerPrefs::IsDirty()) Engine::PlayerPrefs::Save();
+    const double wall = std::chrono::duration<double>(Clock::now() - wallStart).count();
+    std::printf("harnvik: %lld frames, game time %.3f s, wall time %.3f s\n", static_cast<long long>(frames),
+                world.GetClock().time, wall);
+    std::fflush(stdout);
+    return exitCode;
+}
+
+}  // namespace Harnvik

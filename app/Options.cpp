@@ -1,0 +1,112 @@
+#include "app/Options.h"
+
+#include <charconv>
+
+namespace Harnvik {
+namespace {
+template <class T>
+bool ParseNumber(const std::string& text, T& out) {
+    const char* end = text.data() + text.size();
+    auto [ptr, ec] = std::from_chars(text.data(), end, out);
+    return ec == std::errc() && ptr == end;
+}
+
+bool ParseResolution(const std::string& text, int& w, int& h) {
+    const auto x = text.find('x');
+    if (x == std::string::npos) return false;
+    return ParseNumber(text.substr(0, x), w) && ParseNumber(text.substr(x + 1), h) && w >= 64 && h >= 64 &&
+           w <= 16384 && h <= 16384;
+}
+}  // namespace
+
+std::string Usage() {
+    return "usage: harnvik [flags]\n"
+           "  --headless              run without window, GPU or sound card\n"
+           "  --scene NAME            start in this scene (default: the first of the build list)\n"
+           "  --level N               store CurrentLevel = N and start the play scene\n"
+           "  --frames N              quit after N frames\n"
+           "  --fixed-frame-time S    every frame advances S seconds (default 1/60 when headless)\n"
+           "  --seed N                seed of the random numbers\n"
+           "  --data-dir DIR          keep preferences and settings in DIR\n"
+           "  --dump-state FILE       write the world's state as JSON at exit\n"
+           "  --screenshot FILE       write a PNG of the last frame at exit\n"
+           "  --resolution WxH        window or virtual screen size (default 1280x720)\n"
+           "  --fullscreen            full-screen window\n"
+           "  --replay FILE           drive the input devices from a recorded file\n"
+           "  --record FILE           record the input devices into FILE\n"
+           "  --help                  this text\n";
+}
+
+std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::string& error) {
+    Options o;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& flag = args[i];
+        auto value = [&](std::string& out) {
+            if (i + 1 >= args.size()) {
+                error = "missing value after " + flag;
+                return false;
+            }
+            out = args[++i];
+            return true;
+        };
+        std::string v;
+        if (flag == "--headless") {
+            o.headless = true;
+        } else if (flag == "--fullscreen") {
+            o.fullscreen = true;
+        } else if (flag == "--help" || flag == "-h") {
+            o.help = true;
+        } else if (flag == "--scene") {
+            if (!value(o.scene)) return std::nullopt;
+        } else if (flag == "--frames") {
+            if (!value(v)) return std::nullopt;
+            if (!ParseNumber(v, o.frames) || o.frames < 0) {
+                error = "--frames wants a whole number of frames, got '" + v + "'";
+                return std::nullopt;
+            }
+        } else if (flag == "--level") {
+            if (!value(v)) return std::nullopt;
+            if (!ParseNumber(v, o.level) || o.level < 1) {
+                error = "--level wants a level number from 1, got '" + v + "'";
+                return std::nullopt;
+            }
+        } else if (flag == "--fixed-frame-time") {
+            if (!value(v)) return std::nullopt;
+            double s = 0;
+            if (!ParseNumber(v, s) || !(s > 0.0) || s > 1.0) {
+                error = "--fixed-frame-time wants seconds in (0, 1], got '" + v + "'";
+                return std::nullopt;
+            }
+            o.fixedFrameTime = s;
+        } else if (flag == "--seed") {
+            if (!value(v)) return std::nullopt;
+            if (!ParseNumber(v, o.seed)) {
+                error = "--seed wants a whole number, got '" + v + "'";
+                return std::nullopt;
+            }
+            o.seedGiven = true;
+        } else if (flag == "--data-dir") {
+            if (!value(o.dataDir)) return std::nullopt;
+        } else if (flag == "--dump-state") {
+            if (!value(o.dumpState)) return std::nullopt;
+        } else if (flag == "--screenshot") {
+            if (!value(o.screenshot)) return std::nullopt;
+        } else if (flag == "--replay") {
+            if (!value(o.replay)) return std::nullopt;
+        } else if (flag == "--record") {
+            if (!value(o.record)) return std::nullopt;
+        } else if (flag == "--resolution") {
+            if (!value(v)) return std::nullopt;
+            if (!ParseResolution(v, o.width, o.height)) {
+                error = "--resolution wants WIDTHxHEIGHT such as 1280x720, got '" + v + "'";
+                return std::nullopt;
+            }
+        } else {
+            error = "unknown flag '" + flag + "' (see --help)";
+            return std::nullopt;
+        }
+    }
+    return o;
+}
+
+}  // namespace Harnvik

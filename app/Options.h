@@ -1,0 +1,35 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace Harnvik {
+
+/// The game's command line.
+struct Options {
+    bool headless = false;
+    bool fullscreen = false;
+    bool help = false;
+    std::string scene;  // empty: the first scene of the build list
+    std::int64_t frames = -1;  // -1: until quit
+    std::optional<double> fixedFrameTime;
+    std::uint64_t seed = 0;
+    bool seedGiven = false;
+    std::string dataDir;
+    std::string dumpState;
+    std::string screenshot;
+    std::string replay;
+    std::string record;
+    int width = 1280;
+    int height = 720;
+    int level = 0;  // 0: not given
+};
+
+/// Parses argv; on a bad flag or value returns nothing and sets `error` to one line.
+std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::string& error);
+/// The --help text.
+std::string Usage();
+
+}  // namespace Harnvik

@@ -1,0 +1,102 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "game/common/IGameNotifier.h"
+#include "platform/core/Component.h"
+#include "platform/core/Object.h"
+#include "platform/core/Registry.h"
+#include "platform/core/Vector.h"
+#include "platform/scenes/SceneManager.h"
+
+namespace Engine {
+class Node;
+class Text;
+class Slider;
+}  // namespace Engine
+
+namespace Harnvik {
+
+class PlayerBehaviour;
+class InputController;
+
+/// Owns the state of the running level: paused, ended, loading. Tells the registered game
+/// notifiers, in registration order, when the level stops, resumes or ends; shows the pause,
+/// game-over, loading and victory panels; counts kills against the level's goal.
+class GameManager : public Engine::Component {
+public:
+    // Panels and widgets (designer values).
+    Engine::Ref<Engine::Node> _pauseObject;
+    Engine::Ref<Engine::Node> _gameOverObject;
+    Engine::Ref<Engine::Node> _downloadObject;
+    Engine::Ref<Engine::Text> _progressText;
+    Engine::Ref<Engine::Slider> _progressBar;
+
+    // The level's enemy groups: enemy1..enemy20, four groups of five.
+    Engine::Ref<Engine::Node> enemies[20];  // content: "enemy1" ... "enemy20"
+    float timer = 0.5f;
+    /// Kills counted in the running level; outlives scene loads.
+    static int deathtoll;
+    /// Kill goal of the running level; outlives scene loads.
+    static int maxno;
+    int nextLevell = 0;
+    Engine::Ref<Engine::Node> Spawner;
+    Engine::Ref<Engine::Node> Player;
+    Engine::Ref<Engine::Node> Enemy;
+    Engine::Vector3 SpawnerPosition;
+    Engine::Vector3 PlayerPosition;
+    Engine::Vector3 EnemyPosition;
+    int setpos = 1;
+
+    Engine::Ref<Engine::Node> VictoryPanel;
+    Engine::Ref<Engine::Text> EnemyKilledText;
+    std::shared_ptr<Engine::AsyncOperation> ao;
+
+    static void Reflect(Engine::TypeBuilder<GameManager>& t);
+
+    bool IsGameStopped() const { return _isGameStopped; }
+    void SetIsGameStopped(bool stopped) { _isGameStopped = stopped; }
+    bool IsGameEnded() const { return _isGameEnded; }
+    bool IsNewSceneDownloading() const { return _isNewSceneDownloading; }
+    std::size_t NotifierCount() const { return _gameNotifiers.size(); }
+
+    /// Appends a notifier; no check for duplicates.
+    void AddGameNotifier(IGameNotifier* notifier);
+    void StopGame();
+    void ResumeGame();
+    /// The player died; repeated every frame while dead, each step idempotent.
+    void EndGame();
+    void ReplayByButton();
+    void GoHomeByButton();
+    void ResumeByButton();
+    /// Places Enemy, Player and Spawner by the level's start table (levels 1 to 60, once per setpos).
+    void SetPosition();
+    void LevelComplete();
+
+protected:
+    void Awake() override;
+    void Start() override;
+    void Update() override;
+
+private:
+    enum class Broadcast { Resumed, Stopped, Ended };
+    void Tell(Broadcast what);
+    int ReadCurrentLevel();
+    void SwitchGroups(int level);
+    void SetGroup(int group, bool active);
+    void ShowProgress(float progress, bool wholeBar);
+    Engine::Task LoadPlayScene();
+    Engine::Task LoadHomeScene();
+
+    bool _isGameStopped = false;
+    bool _isGameEnded = false;
+    bool _isNewSceneDownloading = false;
+    std::vector<Engine::Ref<IGameNotifier>> _gameNotifiers;
+    Engine::Ref<PlayerBehaviour> _playerBehaviour;
+    Engine::Ref<InputController> _inputController;
+    bool _reportedBadLevel = false;
+};
+
+}  // namespace Harnvik

@@ -1,0 +1,137 @@
+#include "game/input/DesktopInputController.h"
+
+#include <string>
+
+#include "game/common/Tags.h"
+#include "game/flow/GameManager.h"
+#include "game/player/PlayerBehaviour.h"
+#include "platform/core/Log.h"
+#include "platform/core/World.h"
+#include "platform/render/Cursor.h"
+#include "platform/ui/Text.h"
+
+namespace Harnvik {
+namespace {
+using Engine::Input;
+using Engine::KeyCode;
+
+std::string Name(KeyCode key) { return std::string(Engine::KeyName(key)); }
+
+void LockCursor(bool locked) {
+    Engine::Cursor::SetLockState(locked ? Engine::CursorLockMode::Locked : Engine::CursorLockMode::None);
+    Engine::Cursor::SetVisible(!locked);
+}
+}  // namespace
+
+void DesktopInputController::Reflect(Engine::TypeBuilder<DesktopInputController>& t) {
+    ReflectContract(t);
+    t.Field("_mouseSensitivity", &DesktopInputController::_mouseSensitivity)
+        .Field("_showInputInformation", &DesktopInputController::_showInputInformation)
+        .Field("_runKeyCode", &DesktopInputController::_runKeyCode)
+        .Field("_jumpKeyCode", &DesktopInputController::_jumpKeyCode)
+        .Field("_reloadKeyCode", &DesktopInputController::_reloadKeyCode)
+        .Field("_stopGameKeyCode", &DesktopInputController::_stopGameKeyCode)
+        .Field("_grenadeKeyCode", &DesktopInputController::_grenadeKeyCode)
+        .Field("_crouchKeyCode", &DesktopInputController::_crouchKeyCode)
+        .Field("_carBrakeKeyCode", &DesktopInputController::_carBrakeKeyCode)
+        .Field("_useKeyCode", &DesktopInputController::_useKeyCode)
+        .Field("_availableCarText", &DesktopInputController::_availableCarText)
+        .State("canUpdateVariables", &DesktopInputController::canUpdateVariables);
+}
+
+void DesktopInputController::Initialize() {
+    LockCursor(true);
+    Engine::World& world = Engine::World::Current();
+    if (Engine::Node* player = world.FindWithTag(Tags::Player)) _playerBehaviour = player->GetComponent<PlayerBehaviour>();
+    if (Engine::Node* gm = world.FindWithTag(Tags::GameManager)) _gameManager = gm->GetComponent<GameManager>();
+    if (!_showInputInformation) return;
+    const std::pair<KeyCode, const char*> guide[] = {
+        {_jumpKeyCode, " to jump."},          {_reloadKeyCode, " to reload."},
+        {_stopGameKeyCode, " to stop the game."}, {_grenadeKeyCode, " to throw grenade."},
+        {_crouchKeyCode, " to crouch."},      {_carBrakeKeyCode, " to brake."},
+        {_useKeyCode, " to use."},
+    };
+    for (const auto& [key, ending] : guide) Engine::Log::Info("DesktopInputController: Press Key: " + Name(key) + ending);
+    Engine::Log::Info("Press 1, 2, 3...9 to change weapons");
+}
+
+void DesktopInputController::UpdateVariables() {
+    const PlayerBehaviour* player = _playerBehaviour.Get();
+    const bool driving = player && player->IsDrivingCar();
+    if (canUpdateVariables) {
+        InputController::UpdateVariables();
+        _horizontalMovementVar = _horizontalCarMovementVar = Input::GetAxis("Horizontal");
+        _verticalMovementVar = _verticalCarMovementVar = Input::GetAxis("Vertical");
+        _horizontalRotationVar = Input::GetAxis("Mouse X") * _mouseSensitivity;
+        _verticalRotationVar = Input::GetAxis("Mouse Y") * _mouseSensitivity;
+        _isFirePressed = Input::GetMouseButton(0);
+        ApplyActionRule(driving);
+        ApplyHoldRule();
+    }
+    if (Input::GetKeyDown(_stopGameKeyCode) && player && player->IsAlive()) StopResume();
+}
+
+// One rule of this list per frame: a press that meets a higher rule in the same frame is lost.
+void DesktopInputController::ApplyActionRule(bool driving) {
+    const bool scoping = _playerBehaviour && _playerBehaviour->IsScoping();
+    if (Input::GetMouseButtonDown(1) && !driving) {
+        if (!scoping) _isScopePressed = true;
+        return;
+    }
+    if (Input::GetMouseButtonUp(1)) {
+        if (scoping) _isScopePressed = true;
+        return;
+    }
+    for (int i = 0; i < 9; ++i) {
+        if (Input::GetKeyDown(static_cast<KeyCode>(static_cast<int>(KeyCode::Alpha1) + i))) {
+            _isChangeWeaponPressed = true;
+            WeaponIndex = i;
+            return;
+        }
+    }
+    if (Input::GetKeyDown(_jumpKeyCode) && !driving) {
+        _isJumpPressed = true;
+    } else if (Input::GetKeyDown(_reloadKeyCode) && !driving) {
+        _isReloadPressed = true;
+    } else if (Input::GetKeyDown(_grenadeKeyCode) && !driving) {
+        _isGrenadeThrowingStart = true;
+    } else if (Input::GetKeyUp(_grenadeKeyCode)) {
+        _isGrenadeThrow = true;
+    } else if (Input::GetKeyDown(_crouchKeyCode) && !driving) {
+        _isCrouchPressed = true;
+    }
+}
+
+// One rule of this second list per frame; in a frame that meets one of the first three, the
+// run flag keeps its previous value.
+void DesktopInputController::ApplyHoldRule() {
+    if (Input::GetKeyDown(_carBrakeKeyCode)) {
+        _isBrakePressed = true;
+    } else if (Input::GetKeyUp(_carBrakeKeyCode)) {
+        _isBrakePressed = false;
+    } else if (Input::GetKeyDown(_useKeyCode)) {
+        _isUsePressed = true;
+    } else {
+        _isRun = Input::GetKey(_runKeyCode);
+    }
+}
+
+void DesktopInputController::ShowAvailableCarUI() {
+    InputController::ShowAvailableCarUI();
+    if (_availableCarText) _availableCarText->text = "Press " + Name(_useKeyCode) + " to get in";
+}
+
+void DesktopInputController::StopResume() {
+    if (!_gameManager) return;
+    if (_gameManager->IsGameStopped()) {
+        _gameManager->ResumeGame();
+        LockCursor(true);
+    } else {
+        _gameManager->StopGame();
+        LockCursor(false);
+    }
+}
+
+void DesktopInputController::PlayerGetInCar() { DisappearAvailableCarUI(); }
+
+}  // namespace Harnvik

@@ -1,0 +1,53 @@
+#pragma once
+
+#include "game/input/InputController.h"
+#include "platform/input/Input.h"
+
+namespace Engine {
+class Text;
+}
+
+namespace Harnvik {
+
+class PlayerBehaviour;
+
+/// Keyboard and mouse for the input contract. Locks the cursor while playing, turns the pause
+/// key into StopResume (watched even while sampling is off), and logs a key guide at start.
+class DesktopInputController : public InputController {
+public:
+    float _mouseSensitivity = 4.0f;
+    bool _showInputInformation = true;
+    Engine::KeyCode _runKeyCode = Engine::KeyCode::LeftShift;
+    Engine::KeyCode _jumpKeyCode = Engine::KeyCode::Space;
+    Engine::KeyCode _reloadKeyCode = Engine::KeyCode::R;
+    Engine::KeyCode _stopGameKeyCode = Engine::KeyCode::Escape;
+    Engine::KeyCode _grenadeKeyCode = Engine::KeyCode::G;
+    Engine::KeyCode _crouchKeyCode = Engine::KeyCode::C;
+    Engine::KeyCode _carBrakeKeyCode = Engine::KeyCode::B;
+    Engine::KeyCode _useKeyCode = Engine::KeyCode::F;
+    Engine::Ref<Engine::Text> _availableCarText;
+
+    static void Reflect(Engine::TypeBuilder<DesktopInputController>& t);
+
+    /// Sampling on or off (the adapter switches it on pause, resume and end).
+    void SetCanUpdateVariables(bool on) { canUpdateVariables = on; }
+    bool CanUpdateVariables() const { return canUpdateVariables; }
+
+    void ShowAvailableCarUI() override;
+    void StopResume() override;
+    void PlayerGetInCar() override;
+    void PlayerGetOutCar() override {}
+
+protected:
+    void Initialize() override;
+    void UpdateVariables() override;
+
+private:
+    void ApplyActionRule(bool driving);
+    void ApplyHoldRule();
+
+    Engine::Ref<PlayerBehaviour> _playerBehaviour;
+    bool canUpdateVariables = true;
+};
+
+}  // namespace Harnvik

@@ -1,0 +1,5 @@
+target_sources(game PRIVATE
+  ${CMAKE_CURRENT_LIST_DIR}/InputController.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/DesktopInputController.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/DesktopInputControllerGN.cpp
+)

@@ -1,0 +1,65 @@
+#include "platform/EngineServices.h"
+
+#include "platform/animation/AnimationService.h"
+#include "platform/animation/AnimationTypes.h"
+#include "platform/audio/AudioService.h"
+#include "platform/audio/AudioTypes.h"
+#include "platform/content/ContentLoader.h"
+#include "platform/content/ContentTypes.h"
+#include "platform/core/World.h"
+#include "platform/input/Input.h"
+#include "platform/input/InputTypes.h"
+#include "platform/navigation/NavMesh.h"
+#include "platform/physics/PhysicsTypes.h"
+#include "platform/physics/PhysicsWorld.h"
+#include "platform/render/RenderService.h"
+#include "platform/render/RenderTypes.h"
+#include "platform/render/Window.h"
+#include "platform/store/PlayerPrefs.h"
+#include "platform/ui/UiService.h"
+#include "platform/ui/UiTypes.h"
+
+namespace Engine {
+namespace {
+/// Writes changed preferences to disk at the end of every frame.
+class PreferenceFlush : public EngineService {
+    void EndFrame() override { PlayerPrefs::FlushIfDirty(); }
+};
+}  // namespace
+
+void RegisterEngineTypes() {
+    RegisterContentTypes();
+    RegisterPhysicsTypes();
+    RegisterNavigationTypes();
+    RegisterAnimationTypes();
+    RegisterRenderTypes();
+    RegisterUiTypes();
+    RegisterInputTypes();
+    RegisterAudioTypes();
+}
+
+EngineServices AddEngineServices(World& world, std::shared_ptr<Window> window, bool nullAudio) {
+    EngineServices out;
+    world.AddService(std::make_unique<WindowService>(window));
+    auto input = std::make_unique<InputService>();
+    out.input = input.get();
+    world.AddService(std::move(input));
+    world.AddService(std::make_unique<UiService>());
+    world.AddService(std::make_unique<PhysicsWorld>());
+    world.AddService(std::make_unique<NavigationService>());
+    world.AddService(std::make_unique<AnimationService>());
+    auto render = std::make_unique<RenderService>(std::move(window));
+    out.render = render.get();
+    world.AddService(std::move(render));
+    AudioService::Options audio;
+    audio.backend = nullAudio ? AudioService::Backend::Null : AudioService::Backend::Device;
+    auto sound = std::make_unique<AudioService>(audio);
+    out.audio = sound.get();
+    world.AddService(std::move(sound));
+    world.AddService(std::make_unique<PreferenceFlush>());
+    InstallSceneLoader(world.Scenes());
+    world.Scenes().SetBuildList({"splash", "menu", "play"});
+    return out;
+}
+
+}  // namespace Engine

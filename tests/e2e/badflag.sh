@@ -1,0 +1,11 @@
+#!/usr/bin/env bash
+# A wrong flag or value is one error line and exit code 2, never a crash or a silent start.
+set -uo pipefail
+game=$1
+for args in "--frames ten" "--no-such-flag" "--resolution 12x" "--fixed-frame-time -1"; do
+  # shellcheck disable=SC2086
+  err=$("$game" --headless $args 2>&1 >/dev/null); code=$?
+  [ "$code" -eq 2 ] || { echo "'$args' exited $code"; exit 1; }
+  [ "$(wc -l <<<"$err")" -eq 1 ] || { echo "'$args' wrote: $err"; exit 1; }
+done
+"$game" --help | grep -q -- '--dump-state'

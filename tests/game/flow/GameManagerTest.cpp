@@ -1,0 +1,335 @@
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+
+#include <string>
+#include <vector>
+
+#include "game/ads/ReklamScript.h"
+#include "game/common/IGameNotifier.h"
+#include "game/common/Tags.h"
+#include "game/flow/GameManager.h"
+#include "game/input/DesktopInputController.h"
+#include "game/player/PlayerBehaviour.h"
+#include "platform/core/Log.h"
+#include "platform/core/World.h"
+#include "platform/store/DataFolder.h"
+#include "platform/store/PlayerPrefs.h"
+#include "platform/ui/Slider.h"
+#include "platform/ui/Text.h"
+#include "tests/support/TempDataFolder.h"
+
+using namespace Harnvik;
+using Engine::Node;
+
+namespace {
+std::vector<std::string> g_told;
+
+struct Listener : Engine::Component, IGameNotifier {
+    std::string name;
+    void GameResumed() override { g_told.push_back(name + ".Resumed"); }
+    void GameStopped() override { g_told.push_back(name + ".Stopped"); }
+    void GameEnded() override { g_told.push_back(name + ".Ended"); }
+};
+
+struct TestPlayer : PlayerBehaviour {
+    void Kill() { _isAlive = false; }
+};
+
+/// A play scene made in code: manager with its panels, a player, and a scene loader that
+/// rebuilds the same scene.
+class Flow : public ::testing::Test {
+protected:
+    void SetUp() override {
+        g_told.clear();
+        GameManager::deathtoll = 0;
+        GameManager::maxno = 1000;  // level 70 keeps it: the goal stays out of reach
+        Engine::PlayerPrefs::SetString("CurrentLevel", "70");  // outside the tables: no groups, no moves
+        world.Scenes().SetBuildList({"Splash", "Menu", "Play"});
+        world.Scenes().SetLoader([](const std::string& name) {
+            Engine::LoadedScene scene;
+            scene.roots.push_back(std::make_unique<Node>(name + "Root"));
+            return std::optional<Engine::LoadedScene>(std::move(scene));
+        });
+        ASSERT_TRUE(world.Scenes().LoadNow("Play"));
+
+        // The panels survive scene changes so a test can read what the last frame showed.
+        Node* ui = world.CreateNode("Canvas");
+        world.DontDestroyOnLoad(ui);
+        pause = world.CreateNode("Pause", ui);
+        gameOver = world.CreateNode("GameOver", ui);
+        loading = world.CreateNode("Loading", ui);
+        victory = world.CreateNode("Victory", ui);
+        victory->SetActive(false);
+        progressText = world.CreateNode("Percent", loading)->AddComponent<Engine::Text>();
+        progressBar = world.CreateNode("Bar", loading)->AddComponent<Engine::Slider>();
+        progressBar->SetMaxValue(100.0f);
+
+        Node* playerNode = world.CreateNode("Player");
+        playerNode->SetTag(Tags::Player);
+        player = playerNode->AddComponent<TestPlayer>();
+
+        Node* gm = world.CreateNode("GameManager");
+        gm->SetTag(Tags::GameManager);
+        manager = gm->AddComponent<GameManager>();
+        manager->_pauseObject = pause;
+        manager->_gameOverObject = gameOver;
+        manager->_downloadObject = loading;
+        manager->_progressText = progressText;
+        manager->_progressBar = progressBar;
+        manager->VictoryPanel = victory;
+
+        Node* input = world.CreateNode("Input");
+        input->SetTag(Tags::InputController);
+        controller = input->AddComponent<DesktopInputController>();
+        controller->_showInputInformation = false;
+    }
+    Listener* AddListener(const std::string& name) {
+        auto* l = world.CreateNode(name)->AddComponent<Listener>();
+        l->name = name;
+        manager->AddGameNotifier(l);
+        return l;
+    }
+    void Frames(int n) {
+        for (int i = 0; i < n; ++i) world.Step(1.0 / 60.0);
+    }
+
+    TestSupport::TempDataFolder data;
+    Engine::World world;
+    Node *pause = nullptr, *gameOver = nullptr, *loading = nullptr, *victory = nullptr;
+    Engine::Text* progressText = nullptr;
+    Engine::Slider* progressBar = nullptr;
+    TestPlayer* player = nullptr;
+    GameManager* manager = nullptr;
+    DesktopInputController* controller = nullptr;
+};
+}  // namespace
+
+TEST_F(Flow, StartHidesPanelsAndNoNotifierStopStillPauses) {
+    Frames(1);
+    EXPECT_FALSE(pause->ActiveSelf());
+    EXPECT_FALSE(gameOver->ActiveSelf());
+    EXPECT_FALSE(loading->ActiveSelf());
+    const int adsBefore = ReklamScript::VideoAdRequests();
+    manager->StopGame();
+    EXPECT_EQ(Engine::Time::TimeScale(), 0.0f);
+    EXPECT_TRUE(pause->ActiveSelf());
+    EXPECT_TRUE(manager->IsGameStopped());
+    EXPECT_EQ(ReklamScript::VideoAdRequests(), adsBefore + 1);
+}
+
+namespace {
+struct BroadcastCase {
+    std::vector<std::string> removed;
+    std::vector<std::string> told;
+    std::size_t left;
+};
+class Broadcast : public Flow, public ::testing::WithParamInterface<BroadcastCase> {};
+}  // namespace
+
+TEST_P(Broadcast, DropsRemovedNotifiersAndTellsTheOneTakingTheIndex) {
+    const BroadcastCase& c = GetParam();
+    Frames(1);
+    for (const char* n : {"A", "B", "C", "D"}) AddListener(n);
+    for (const auto& name : c.removed) world.Destroy(world.FindNode(name));
+    Frames(1);
+    g_told.clear();
+    manager->StopGame();
+    EXPECT_EQ(g_told, c.told);
+    EXPECT_EQ(manager->NotifierCount(), c.left);
+}
+
+INSTANTIATE_TEST_SUITE_P(Removed, Broadcast,
+                         ::testing::Values(BroadcastCase{{"B"}, {"A.Stopped", "C.Stopped", "D.Stopped"}, 3},
+                                           BroadcastCase{{"B", "C"}, {"A.Stopped", "D.Stopped"}, 2},
+                                           BroadcastCase{{"A"}, {"B.Stopped", "C.Stopped", "D.Stopped"}, 3},
+                                           BroadcastCase{{"C", "D"}, {"A.Stopped", "B.Stopped"}, 2}));
+
+TEST_F(Flow, ResumeRefusedWhilePlayerDead) {
+    Frames(1);
+    manager->StopGame();
+    player->Kill();
+    manager->ResumeGame();
+    EXPECT_EQ(Engine::Time::TimeScale(), 0.0f);
+    EXPECT_TRUE(pause->ActiveSelf());
+}
+
+TEST_F(Flow, ResumeRefusedAfterReplayStarts) {
+    Frames(1);
+    AddListener("A");
+    manager->ReplayByButton();
+    g_told.clear();
+    manager->ResumeGame();
+    EXPECT_TRUE(g_told.empty());
+}
+
+TEST_F(Flow, EndGameKeepsTheTimeScaleAndRepeatsItsSteps) {
+    Frames(1);
+    AddListener("A");
+    Engine::Time::SetTimeScale(1.0f);
+    GameManager::deathtoll = 3;
+    manager->EndGame();
+    manager->EndGame();
+    EXPECT_EQ(Engine::Time::TimeScale(), 1.0f);
+    EXPECT_TRUE(gameOver->ActiveSelf());
+    EXPECT_TRUE(manager->IsGameEnded());
+    EXPECT_EQ(GameManager::deathtoll, 0);
+    EXPECT_EQ(g_told, (std::vector<std::string>{"A.Ended", "A.Ended"}));
+}
+
+TEST_F(Flow, ReplayShowsProgressAndFullBarAtNinetyPercent) {
+    Frames(1);
+    manager->ReplayByButton();
+    EXPECT_TRUE(loading->ActiveSelf());
+    std::vector<std::string> texts;
+    std::vector<float> bars;
+    for (int i = 0; i < 30 && world.FindNode("GameManager"); ++i) {
+        Frames(1);
+        texts.push_back(progressText->text);
+        bars.push_back(progressBar->Value());
+    }
+    // The same level came back: the manager's scene was replaced.
+    EXPECT_EQ(world.FindNode("GameManager"), nullptr);
+    EXPECT_NE(world.FindNode("PlayRoot"), nullptr);
+    ASSERT_FALSE(texts.empty());
+    EXPECT_EQ(texts.back(), "100%");
+    EXPECT_FLOAT_EQ(bars.back(), 100.0f);
+    EXPECT_NE(std::find(texts.begin(), texts.end(), "30%"), texts.end());
+}
+
+TEST_F(Flow, GoingHomeHidesVictoryAndLoadsTheMenu) {
+    Frames(1);
+    victory->SetActive(true);
+    manager->GoHomeByButton();
+    EXPECT_FALSE(victory->ActiveSelf());
+    for (int i = 0; i < 30; ++i) Frames(1);
+    EXPECT_NE(world.FindNode("MenuRoot"), nullptr);
+    EXPECT_EQ(world.Scenes().ActiveSceneBuildIndex(), 1);
+}
+
+namespace {
+/// Runs a load at 0.225 progress per frame and returns the bar shown with the text "22.5%".
+float BarAtTwentyTwoAndAHalf(Flow& flow, Engine::World& world, Engine::Text& text, Engine::Slider& bar,
+                             GameManager& manager, bool home) {
+    world.Scenes().SetProgressPerFrame(0.225f);
+    world.Step(1.0 / 60.0);
+    if (home) {
+        manager.GoHomeByButton();
+    } else {
+        manager.ReplayByButton();
+    }
+    (void)flow;
+    for (int i = 0; i < 30 && world.FindNode("GameManager"); ++i) {
+        world.Step(1.0 / 60.0);
+        if (text.text == "22.5%") return bar.Value();
+    }
+    return -1.0f;
+}
+}  // namespace
+
+TEST_F(Flow, FractionalProgressShowsOnTheReloadBar) {
+    EXPECT_FLOAT_EQ(BarAtTwentyTwoAndAHalf(*this, world, *progressText, *progressBar, *manager, false), 22.5f);
+}
+
+TEST_F(Flow, FractionalProgressShowsOnlyTheWholePartOnTheHomeBar) {
+    EXPECT_FLOAT_EQ(BarAtTwentyTwoAndAHalf(*this, world, *progressText, *progressBar, *manager, true), 22.0f);
+}
+
+namespace {
+/// A manager with its twenty enemy nodes and three positioned nodes, for the level tables.
+class Levels : public Flow {
+protected:
+    void AddEnemies() {
+        for (int i = 0; i < 20; ++i) {
+            enemyNodes[i] = world.CreateNode("enemy" + std::to_string(i + 1));
+            manager->enemies[i] = enemyNodes[i];
+        }
+        manager->Player = world.CreateNode("PlayerStart");
+        manager->Enemy = world.CreateNode("EnemyStart");
+        manager->Spawner = world.CreateNode("SpawnerStart");
+    }
+    /// Active groups as "1", "14", "24" ...; the manager switches them when it wakes.
+    std::string GroupsFor(const std::string& level) {
+        Engine::PlayerPrefs::SetString("CurrentLevel", level);
+        auto detached = std::make_unique<Node>("Manager2");
+        auto* m = detached->AddComponent<GameManager>();
+        for (int i = 0; i < 20; ++i) {
+            enemyNodes[i]->SetActive(true);
+            m->enemies[i] = enemyNodes[i];
+        }
+        world.Attach(std::move(detached));
+        std::string groups;
+        for (int g = 0; g < 4; ++g) {
+            bool all = true;
+            for (int i = g * 5; i < g * 5 + 5; ++i) all = all && enemyNodes[i]->ActiveSelf();
+            if (all) groups += std::to_string(g + 1);
+        }
+        return groups;
+    }
+    Node* enemyNodes[20] = {};
+};
+}  // namespace
+
+TEST_F(Levels, GroupsByLevel) {
+    AddEnemies();
+    const std::pair<const char*, const char*> cases[] = {
+        {"1", "1"},   {"2", "2"},   {"4", "2"},   {"3", "3"},   {"5", "4"},   {"10", "24"}, {"11", "13"},
+        {"17", "13"}, {"12", "14"}, {"15", "14"}, {"32", "14"}, {"13", "34"}, {"53", "34"}, {"14", "23"},
+        {"16", "12"}, {"60", "24"}, {"0", "1234"}, {"61", "1234"}};
+    for (const auto& [level, groups] : cases) EXPECT_EQ(GroupsFor(level), groups) << "level " << level;
+}
+
+TEST_F(Levels, LevelOneGoalUnlocksTheNextAndShowsVictory) {
+    AddEnemies();
+    Engine::PlayerPrefs::SetString("CurrentLevel", "1");
+    auto* text = world.CreateNode("VictoryText", victory)->AddComponent<Engine::Text>();
+    manager->EnemyKilledText = text;
+    Frames(2);
+    EXPECT_EQ(GameManager::maxno, 2);
+    EXPECT_TRUE(manager->Player->Position() == Engine::Vector3(0, 0, 21));
+    GameManager::deathtoll = 2;
+    Frames(1);
+    EXPECT_EQ(Engine::PlayerPrefs::GetString("UnlockedLevel"), "2");
+    for (int i = 0; i < 40 && Engine::Time::TimeScale() > 0.0f; ++i) Frames(1);
+    EXPECT_EQ(Engine::Time::TimeScale(), 0.0f);
+    EXPECT_TRUE(victory->ActiveSelf());
+    EXPECT_EQ(text->text, "Level 1 Complete");
+    EXPECT_TRUE(manager->IsGameEnded());
+}
+
+TEST_F(Levels, UnlockedLevelClimbsOnePerGoalFrameUpToOneAboveTheCurrent) {
+    struct Case {
+        const char* unlocked;
+        const char* current;
+        std::vector<std::string> afterEachFrame;
+    };
+    const Case cases[] = {
+        {"3", "3", {"4", "4", "4"}},
+        {"2", "5", {"3", "4", "5", "6", "6"}},
+        {"9", "3", {"9", "9"}},
+    };
+    for (const auto& c : cases) {
+        Engine::PlayerPrefs::SetString("UnlockedLevel", c.unlocked);
+        Engine::PlayerPrefs::SetString("CurrentLevel", c.current);
+        GameManager::deathtoll = 100;
+        manager->timer = 100.0f;  // keep the victory away while counting
+        for (const auto& expected : c.afterEachFrame) {
+            Frames(1);
+            EXPECT_EQ(Engine::PlayerPrefs::GetString("UnlockedLevel"), expected) << c.unlocked << "/" << c.current;
+        }
+    }
+}
+
+TEST_F(Levels, ReplayKeepsTheVictoryPanelAndMissingLevelPlaysLevelOne) {
+    Frames(1);
+    victory->SetActive(true);
+    manager->ReplayByButton();
+    EXPECT_TRUE(victory->ActiveSelf());
+
+    Engine::LogCapture capture;
+    Engine::PlayerPrefs::DeleteKey("CurrentLevel");
+    Frames(3);
+    EXPECT_EQ(manager->nextLevell, 1);
+    EXPECT_EQ(capture.Errors().size(), 1u);  // reported once, not every frame
+}

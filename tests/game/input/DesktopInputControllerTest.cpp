@@ -1,0 +1,240 @@
+// The keyboard-and-mouse controller, driven by device events through the input service, in a
+// headless world with real physics for the aiming ray.
+#include <gtest/gtest.h>
+
+#include "game/common/Tags.h"
+#include "game/flow/GameManager.h"
+#include "game/input/DesktopInputController.h"
+#include "game/input/DesktopInputControllerGN.h"
+#include "game/player/PlayerBehaviour.h"
+#include "platform/core/Log.h"
+#include "platform/core/World.h"
+#include "platform/input/Input.h"
+#include "platform/physics/Collider.h"
+#include "platform/physics/PhysicsWorld.h"
+#include "platform/render/Camera.h"
+#include "platform/render/Cursor.h"
+#include "platform/render/Screen.h"
+#include "platform/ui/Text.h"
+#include "tests/support/TempDataFolder.h"
+
+using namespace Harnvik;
+using Engine::InputEvent;
+using Engine::KeyCode;
+using Engine::Node;
+
+namespace {
+struct TestPlayer : PlayerBehaviour {
+    void SetScoping(bool s) { _isScoping = s; }
+};
+
+class Desktop : public ::testing::Test {
+protected:
+    void SetUp() override {
+        // A level outside the tables keeps the class-wide goal: out of reach here.
+        Engine::PlayerPrefs::SetString("CurrentLevel", "70");
+        GameManager::deathtoll = 0;
+        GameManager::maxno = 1000;
+        Engine::Screen::SetResolution(1081, 721, false);
+        world.AddService(std::make_unique<Engine::InputService>());
+        world.AddService(std::make_unique<Engine::PhysicsWorld>());
+        input = Engine::InputService::Current();
+
+        Node* cam = world.CreateNode("Camera");
+        cam->SetTag("MainCamera");
+        camera = cam->AddComponent<Engine::Camera>();
+
+        Node* p = world.CreateNode("Player");
+        p->SetTag(Tags::Player);
+        player = p->AddComponent<TestPlayer>();
+
+        Node* gm = world.CreateNode("GameManager");
+        gm->SetTag(Tags::GameManager);
+        manager = gm->AddComponent<GameManager>();
+        pausePanel = world.CreateNode("Pause");
+        manager->_pauseObject = pausePanel;
+
+        Node* ic = world.CreateNode("InputController");
+        ic->SetTag(Tags::InputController);
+        reloadHint = world.CreateNode("ReloadHint", ic);
+        carHint = world.CreateNode("CarHint", ic);
+        controller = ic->AddComponent<DesktopInputController>();
+        controller->_reloadUI = reloadHint;
+        controller->_availableCarUI = carHint;
+        controller->_availableCarText = carHint->AddComponent<Engine::Text>();
+        controller->_runSupported = true;
+        ic->AddComponent<DesktopInputControllerGN>();
+    }
+    void Frame(std::initializer_list<InputEvent> events = {}) {
+        for (const auto& e : events) input->Inject(e);
+        world.Step(1.0 / 60.0);
+    }
+    void Tap(KeyCode key) {
+        Frame({InputEvent::KeyDown(key)});
+        Frame({InputEvent::KeyUp(key)});
+    }
+
+    TestSupport::TempDataFolder data;
+    Engine::World world;
+    Engine::InputService* input = nullptr;
+    Engine::Camera* camera = nullptr;
+    TestPlayer* player = nullptr;
+    GameManager* manager = nullptr;
+    DesktopInputController* controller = nullptr;
+    Node *pausePanel = nullptr, *reloadHint = nullptr, *carHint = nullptr;
+};
+}  // namespace
+
+TEST_F(Desktop, KeyGuideIsLoggedAtStartUnlessSwitchedOff) {
+    Engine::LogCapture capture;
+    Frame();
+    const auto lines = capture.Infos();
+    ASSERT_GE(lines.size(), 8u);
+    EXPECT_EQ(lines[0], "DesktopInputController: Press Key: Space to jump.");
+    EXPECT_EQ(lines[2], "DesktopInputController: Press Key: Escape to stop the game.");
+    EXPECT_EQ(lines[6], "DesktopInputController: Press Key: F to use.");
+    EXPECT_EQ(lines[7], "Press 1, 2, 3...9 to change weapons");
+    EXPECT_EQ(Engine::Cursor::LockState(), Engine::CursorLockMode::Locked);
+
+    Engine::World other;
+    Node* ic = other.CreateNode("Quiet");
+    auto* quiet = ic->AddComponent<DesktopInputController>();
+    quiet->_showInputInformation = false;
+    capture.Clear();
+    other.Step(1.0 / 60.0);
+    EXPECT_FALSE(capture.Contains("Press Key"));
+}
+
+TEST_F(Desktop, OneShotFlagsAreReadOnceAndHigherRulesWin) {
+    Frame();
+    // Keys 3 and 5 in the same frame: the lowest wins.
+    Frame({InputEvent::KeyDown(KeyCode::Alpha3), InputEvent::KeyDown(KeyCode::Alpha5)});
+    EXPECT_TRUE(controller->IsChangeWeaponPressed());
+    EXPECT_FALSE(controller->IsChangeWeaponPressed());
+    EXPECT_EQ(controller->WeaponIndex, 2);
+
+    // A jump in the frame of a weapon key is lost.
+    Frame({InputEvent::KeyDown(KeyCode::Alpha2), InputEvent::KeyDown(KeyCode::Space)});
+    Frame({InputEvent::KeyUp(KeyCode::Alpha2), InputEvent::KeyUp(KeyCode::Space)});
+    EXPECT_FALSE(controller->JumpPressed());
+    Tap(KeyCode::Space);
+    EXPECT_TRUE(controller->JumpPressed());
+    EXPECT_FALSE(controller->JumpPressed());
+}
+
+TEST_F(Desktop, DrivingBlocksOnFootActionsButNotTheGrenadeRelease) {
+    Frame();
+    player->SetIsDrivingCar(true);
+    Frame({InputEvent::MouseDown(1)});
+    EXPECT_FALSE(controller->IsScopePressed());  // right button while driving
+    Frame({InputEvent::KeyDown(KeyCode::Space)});
+    EXPECT_FALSE(controller->JumpPressed());
+    Frame({InputEvent::KeyDown(KeyCode::G)});
+    EXPECT_FALSE(controller->IsGrenadeThrowingStart());
+    Frame({InputEvent::KeyUp(KeyCode::G)});
+    EXPECT_TRUE(controller->IsGrenadeThrow());
+    // Releasing the right button while scoping closes the scope even when driving.
+    player->SetScoping(true);
+    Frame({InputEvent::MouseUp(1)});
+    EXPECT_TRUE(controller->IsScopePressed());
+}
+
+TEST_F(Desktop, BrakeAndUseShareTheSecondListWithRun) {
+    Frame({InputEvent::KeyDown(KeyCode::LeftShift)});
+    EXPECT_TRUE(controller->IsRun());
+    // The brake goes down: run keeps its value this frame even though shift is released.
+    Frame({InputEvent::KeyDown(KeyCode::B), InputEvent::KeyUp(KeyCode::LeftShift)});
+    EXPECT_TRUE(controller->IsBrakePressed());
+    EXPECT_TRUE(controller->IsRun());
+    Frame();
+    EXPECT_FALSE(controller->IsRun());
+    controller->_runSupported = false;
+    Frame({InputEvent::KeyDown(KeyCode::LeftShift)});
+    EXPECT_FALSE(controller->IsRun());
+}
+
+TEST_F(Desktop, PauseKeyTogglesEvenWhileSamplingIsOffButNotWhenDead) {
+    Frame();
+    // The pause frame is still sampled: 10 px * 0.1 * sensitivity 4.
+    Frame({InputEvent::MouseMove({10, 0}), InputEvent::KeyDown(KeyCode::Escape)});
+    Frame({InputEvent::KeyUp(KeyCode::Escape)});
+    EXPECT_NEAR(controller->HorizontalRotationVar(), 4.0f, 1e-4f);
+    EXPECT_TRUE(manager->IsGameStopped());
+    EXPECT_EQ(Engine::Time::TimeScale(), 0.0f);
+    EXPECT_TRUE(pausePanel->ActiveSelf());
+    EXPECT_EQ(Engine::Cursor::LockState(), Engine::CursorLockMode::None);
+    EXPECT_FALSE(controller->CanUpdateVariables());
+
+    // Sampling is off: look values keep the last sampled frame.
+    Frame({InputEvent::MouseMove({50, 0})});
+    EXPECT_NEAR(controller->HorizontalRotationVar(), 4.0f, 1e-4f);
+
+    Tap(KeyCode::Escape);
+    EXPECT_FALSE(manager->IsGameStopped());
+    EXPECT_EQ(Engine::Time::TimeScale(), 1.0f);
+    EXPECT_EQ(Engine::Cursor::LockState(), Engine::CursorLockMode::Locked);
+
+    player->Die();
+    Tap(KeyCode::Escape);
+    EXPECT_FALSE(manager->IsGameStopped());
+}
+
+TEST_F(Desktop, AimingRayGoesThroughTheWholePixelCentreAndKeepsTheLastObjectOnTheSky) {
+    Node* wall = world.CreateNode("Wall");
+    wall->SetTag(Tags::Concrete);
+    wall->SetPosition({0, 0, 10});
+    wall->AddComponent<Engine::BoxCollider>()->size = {20, 20, 0.2f};
+    Frame();
+    Frame();
+    const Engine::Ray ray = camera->ScreenPointToRay({540, 360, 0});
+    const float t = (9.9f - ray.origin.z) / ray.direction.z;
+    const Engine::Vector3 expected = ray.GetPoint(t);
+    EXPECT_NEAR(controller->PositionWhereToFire().x, expected.x, 1e-3f);
+    EXPECT_NEAR(controller->PositionWhereToFire().y, expected.y, 1e-3f);
+    // Half a pixel off (the true centre of 1081 x 721) lands measurably elsewhere.
+    const Engine::Ray trueCentre = camera->ScreenPointToRay({540.5f, 360.5f, 0});
+    EXPECT_GT(std::fabs(trueCentre.GetPoint(t).x - expected.x), 3e-3f);
+    EXPECT_EQ(controller->HitObjectTag(), "Concrete");
+    EXPECT_EQ(controller->HitOjbect(), wall);
+
+    camera->GetNode().SetEulerAngles({-80, 0, 0});  // up into the sky
+    Frame();
+    EXPECT_TRUE(controller->PositionWhereToFire() == Engine::Vector3::Zero());
+    EXPECT_EQ(controller->HitObjectTag(), "");
+    EXPECT_EQ(controller->HitOjbect(), wall);
+}
+
+TEST_F(Desktop, ReloadHintGoesOnRequestOrAfterItsTime) {
+    Frame();
+    controller->ShowReloadUI();
+    EXPECT_TRUE(reloadHint->ActiveSelf());
+    for (int i = 0; i < 30; ++i) Frame();  // 0.5 s
+    Tap(KeyCode::R);
+    EXPECT_TRUE(controller->ReloadPressed());
+    EXPECT_FALSE(reloadHint->ActiveSelf());
+    EXPECT_FALSE(controller->IsInvoking("DisableReloadUI"));
+
+    controller->ShowReloadUI();
+    for (int i = 0; i < 119; ++i) Frame();
+    EXPECT_TRUE(reloadHint->ActiveSelf());
+    for (int i = 0; i < 3; ++i) Frame();
+    EXPECT_FALSE(reloadHint->ActiveSelf());
+    EXPECT_FALSE(controller->isUsedReloadUI);
+}
+
+TEST_F(Desktop, CarHintNamesTheUseKeyAndEndFreesTheCursor) {
+    controller->_useKeyCode = KeyCode::E;
+    Frame();
+    controller->ShowAvailableCarUI();
+    EXPECT_TRUE(carHint->ActiveSelf());
+    EXPECT_EQ(controller->_availableCarText->text, "Press E to get in");
+    controller->PlayerGetInCar();
+    EXPECT_FALSE(carHint->ActiveSelf());
+
+    controller->ShowAvailableCarUI();
+    manager->EndGame();
+    EXPECT_EQ(Engine::Cursor::LockState(), Engine::CursorLockMode::None);
+    EXPECT_TRUE(Engine::Cursor::Visible());
+    EXPECT_FALSE(carHint->ActiveSelf());
+    EXPECT_FALSE(controller->CanUpdateVariables());
+}
