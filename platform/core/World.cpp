@@ -205,7 +205,7 @@ void World::RemoveNow(Node& node) {
         for (auto& c : n->_components)
             if (c->_awoken) c->OnDestroy();
     for (Node* n : subtree) {
-        for (auto& service : _services) service->NodeRemoved(*n);
+        for (std::size_t i = 0; i < _services.size(); ++i) _services[i]->NodeRemoved(*n);
         for (auto& c : n->_components) Unregister(*c);
         if (n->_tag != "Untagged") {
             auto it = _tagIndex.find(n->_tag);
@@ -427,7 +427,7 @@ void World::Step(double realSeconds) {
     k.deltaTime = std::min(static_cast<float>(realSeconds) * k.timeScale, k.maximumDeltaTime);
     k.time += k.deltaTime;
 
-    for (auto& s : _services) s->BeginFrame();
+    for (std::size_t i = 0; i < _services.size(); ++i) _services[i]->BeginFrame();
     RunStarts();
 
     // Physics ticks catch up with the scaled clock at the fixed step (none at time scale 0).
@@ -439,8 +439,8 @@ void World::Step(double realSeconds) {
         k.time = k.fixedTime;
         k.deltaTime = k.fixedDeltaTime;
         RunFixedUpdates();
-        for (auto& s : _services) s->PhysicsStep(k.fixedDeltaTime);
-        for (auto& s : _services) s->AfterPhysicsStep();
+        for (std::size_t i = 0; i < _services.size(); ++i) _services[i]->PhysicsStep(k.fixedDeltaTime);
+        for (std::size_t i = 0; i < _services.size(); ++i) _services[i]->AfterPhysicsStep();
         k.inFixedStep = false;
     }
     k.time = frameTime;
@@ -449,14 +449,14 @@ void World::Step(double realSeconds) {
     RunUpdates();
     RunTimedCalls();
     RunTasks();
-    for (auto& s : _services) s->Animate(k.deltaTime);
+    for (std::size_t i = 0; i < _services.size(); ++i) _services[i]->Animate(k.deltaTime);
     RunLateUpdates();
     ProcessRemovals();
     _scenes->ProcessPending();
     Compact();
-    for (auto& s : _services) s->Render();
-    for (auto& s : _services) s->Audio();
-    for (auto& s : _services) s->EndFrame();
+    for (std::size_t i = 0; i < _services.size(); ++i) _services[i]->Render();
+    for (std::size_t i = 0; i < _services.size(); ++i) _services[i]->Audio();
+    for (std::size_t i = 0; i < _services.size(); ++i) _services[i]->EndFrame();
 }
 
 }  // namespace Engine

@@ -1,0 +1,6 @@
+# Navigation on Recast (baking) and Detour (paths, agents).
+target_sources(platform PRIVATE
+  ${CMAKE_CURRENT_LIST_DIR}/NavMesh.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/NavMeshAgent.cpp
+)
+target_link_libraries(platform PRIVATE harnvik_recast)

@@ -1,0 +1,320 @@
+#include "platform/physics/CharacterController.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/core/Time.h"
+#include "platform/physics/PhysicsInternal.h"
+
+namespace Engine {
+
+using namespace PhysicsDetail;
+
+void CharacterController::Reflect(TypeBuilder<CharacterController>& t) {
+    ReflectCollider(t);
+    t.Field("height", &CharacterController::height)
+        .Field("radius", &CharacterController::radius)
+        .Field("center", &CharacterController::center)
+        .Field("stepOffset", &CharacterController::stepOffset)
+        .Field("slopeLimit", &CharacterController::slopeLimit)
+        .Field("skinWidth", &CharacterController::skinWidth)
+        .Field("minMoveDistance", &CharacterController::minMoveDistance)
+        .Field("detectCollisions", &CharacterController::detectCollisions)
+        .State("isGrounded", &CharacterController::_grounded)
+        .State("velocity", &CharacterController::_velocity);
+}
+
+namespace {
+
+constexpr Vector3 kUp{0.0f, 1.0f, 0.0f};
+
+// The capsule mover's view of the world: Bullet sweeps and contact tests of its capsule against
+// everything solid it may meet (not itself, not its own subtree, not triggers, not layers the
+// matrix keeps apart; only static geometry while its own collisions are off).
+struct MoverContext {
+    PhysicsWorld::Impl& impl;
+    ColliderRecord& self;
+    btConvexShape& shape;
+    const Node& node;
+    int layer;
+    bool solidOnly;  // detectCollisions off: static geometry only
+
+    bool Accepts(const btCollisionObject* o, int childIndex) const {
+        if (o == self.object.get()) return false;
+        const auto* info = static_cast<const ObjectInfo*>(o->getUserPointer());
+        if (!info || (info->flags & (Trigger | NoCollisions | Empty))) return false;
+        if (solidOnly && !(info->flags & Static)) return false;
+        if (!LayersCollide(layer, info->layer)) return false;
+        const Collider* c = impl.ColliderOf(o, childIndex);
+        if (info->body && !c)
+            c = info->body->children.empty() ? nullptr : info->body->children.front()->collider;
+        if (c) {
+            if (c->isTrigger) return false;
+            const Node& n = c->GetNode();
+            if (&n == &node || n.IsChildOf(node)) return false;
+            if (!LayersCollide(layer, n.Layer())) return false;
+        }
+        return true;
+    }
+};
+
+struct SweepHit {
+    bool hit = false;
+    float distance = 0.0f;
+    Vector3 normal;
+    Vector3 point;
+};
+
+struct MoverSweep : btCollisionWorld::ConvexResultCallback {
+    const MoverContext& ctx;
+    btVector3 direction;
+    SweepHit best;
+    MoverSweep(const MoverContext& c, const btVector3& d) : ctx(c), direction(d) {}
+    bool needsCollision(btBroadphaseProxy* proxy) const override {
+        const auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+        if (o == ctx.self.object.get()) return false;
+        const auto* info = static_cast<const ObjectInfo*>(o->getUserPointer());
+        return info && !(info->flags & (Trigger | NoCollisions | Empty));
+    }
+    btScalar addSingleResult(btCollisionWorld::LocalConvexResult& r, bool normalInWorldSpace) override {
+        if (r.m_hitFraction > m_closestHitFraction) return m_closestHitFraction;
+        btVector3 n = normalInWorldSpace
+                          ? r.m_hitNormalLocal
+                          : r.m_hitCollisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
+        if (n.length2() < 1e-12f) return m_closestHitFraction;
+        n.normalize();
+        // Surfaces we move along or away from do not block.
+        if (n.dot(direction) > -1e-4f) return m_closestHitFraction;
+        const int child = r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1;
+        const auto* info = static_cast<const ObjectInfo*>(r.m_hitCollisionObject->getUserPointer());
+        if (!ctx.Accepts(r.m_hitCollisionObject, info && info->body ? child : -1))
+            return m_closestHitFraction;
+        m_closestHitFraction = r.m_hitFraction;
+        best.hit = true;
+        best.normal = FromBt(n);
+        best.point = FromBt(r.m_hitPointLocal);
+        return r.m_hitFraction;
+    }
+};
+
+struct MoverContacts : btCollisionWorld::ContactResultCallback {
+    const MoverContext& ctx;
+    const btCollisionObject* probe;
+    float deepest = -1e-4f;
+    Vector3 push;
+    MoverContacts(const MoverContext& c, const btCollisionObject* p) : ctx(c), probe(p) {}
+    bool needsCollision(btBroadphaseProxy* proxy) const override {
+        const auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+        return o != probe && o != ctx.self.object.get();
+    }
+    btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int, int index0,
+                             const btCollisionObjectWrapper* w1, int, int index1) override {
+        const float d = cp.getDistance();
+        if (d >= deepest) return 0;
+        const bool probeIsA = w0->getCollisionObject() == probe;
+        const btCollisionObject* other = probeIsA ? w1->getCollisionObject() : w0->getCollisionObject();
+        const auto* info = static_cast<const ObjectInfo*>(other->getUserPointer());
+        if (!ctx.Accepts(other, info && info->body ? (probeIsA ? index1 : index0) : -1)) return 0;
+        // The normal on B points from B toward A.
+        const btVector3 n = probeIsA ? cp.m_normalWorldOnB : -cp.m_normalWorldOnB;
+        deepest = d;
+        push = FromBt(n * -d);
+        return 0;
+    }
+};
+
+SweepHit Sweep(const MoverContext& ctx, Vector3 from, Vector3 dir, float distance) {
+    SweepHit none;
+    if (!(distance > 1e-6f)) return none;
+    const btTransform a(btQuaternion::getIdentity(), ToBt(from));
+    const btTransform b(btQuaternion::getIdentity(), ToBt(from + dir * distance));
+    MoverSweep cb(ctx, ToBt(dir));
+    ctx.impl.world.convexSweepTest(&ctx.shape, a, b, cb, 0.0f);
+    if (cb.best.hit) cb.best.distance = cb.m_closestHitFraction * distance;
+    return cb.best;
+}
+
+// Pushes the capsule out of whatever it has sunk into (after crouch changes, moving platforms).
+Vector3 Depenetrate(const MoverContext& ctx, Vector3 pos) {
+    btCollisionObject probe;
+    probe.setCollisionShape(&ctx.shape);
+    for (int i = 0; i < 4; ++i) {
+        probe.setWorldTransform(btTransform(btQuaternion::getIdentity(), ToBt(pos)));
+        MoverContacts cb(ctx, &probe);
+        ctx.impl.world.contactTest(&probe, cb);
+        if (cb.deepest >= -1e-4f) break;
+        pos += cb.push * 1.01f;
+    }
+    return pos;
+}
+
+// The face under a contact: a short ray down just inside it, so a step's edge reads as the
+// step's top and a steep face reads as steep.
+Vector3 SurfaceNormal(const MoverContext& ctx, Vector3 contact, Vector3 capsuleCentre, Vector3 fallback) {
+    Vector3 inward = capsuleCentre - contact;
+    inward.y = 0.0f;
+    const float len = inward.Magnitude();
+    inward = len > 1e-5f ? inward / len * 0.01f : Vector3::Zero();
+    const btVector3 from = ToBt(contact + inward + kUp * 0.05f);
+    const btVector3 to = ToBt(contact + inward - kUp * 0.1f);
+    struct Down : btCollisionWorld::ClosestRayResultCallback {
+        const MoverContext& ctx;
+        Down(const btVector3& f, const btVector3& t, const MoverContext& c)
+            : ClosestRayResultCallback(f, t), ctx(c) {}
+        bool needsCollision(btBroadphaseProxy* proxy) const override {
+            const auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+            return ctx.Accepts(o, -1);
+        }
+    } cb(from, to, ctx);
+    ctx.impl.world.rayTest(from, to, cb);
+    if (!cb.hasHit()) return fallback;
+    btVector3 n = cb.m_hitNormalWorld;
+    if (n.length2() < 1e-12f) return fallback;
+    return FromBt(n.normalized());
+}
+
+// The face met by a sideways sweep: a short ray along the motion just under the contact, so the
+// edge of a ledge reads as its vertical face and a ramp reads as the ramp.
+Vector3 FaceAhead(const MoverContext& ctx, Vector3 contact, Vector3 dir, Vector3 fallback) {
+    const btVector3 from = ToBt(contact - dir * 0.05f - kUp * 0.01f);
+    const btVector3 to = ToBt(contact + dir * 0.05f - kUp * 0.01f);
+    struct Ahead : btCollisionWorld::ClosestRayResultCallback {
+        const MoverContext& ctx;
+        Ahead(const btVector3& f, const btVector3& t, const MoverContext& c)
+            : ClosestRayResultCallback(f, t), ctx(c) {}
+        bool needsCollision(btBroadphaseProxy* proxy) const override {
+            return ctx.Accepts(static_cast<const btCollisionObject*>(proxy->m_clientObject), -1);
+        }
+    } cb(from, to, ctx);
+    ctx.impl.world.rayTest(from, to, cb);
+    if (!cb.hasHit() || cb.m_hitNormalWorld.length2() < 1e-12f) return fallback;
+    return FromBt(cb.m_hitNormalWorld.normalized());
+}
+
+}  // namespace
+
+CollisionFlags CharacterController::Move(Vector3 motion) {
+    _flags = CollisionFlags::None;
+    if (!IsActiveAndEnabled() || !PhysicsRecord()) return _flags;
+    auto& r = *static_cast<ColliderRecord*>(PhysicsRecord());
+    PhysicsWorld::Impl& impl = *r.impl;
+    impl.SyncForQuery();
+    // Height, radius or centre changed since the capsule was built (crouching): rebuild it now.
+    if (!(impl.ComputeKey(r) == r.key) || !r.object ||
+        ((r.info.flags & NoCollisions) != 0) == detectCollisions) {
+        impl.Detach(r);
+        impl.BuildShape(r, impl.ComputeKey(r));
+        if (r.shape) impl.AttachStandalone(r);
+    }
+    if (!r.shape || !r.object) return _flags;
+
+    Node& node = GetNode();
+    const Vector3 startNode = node.Position();
+    const Vector3 offset = node.Rotation() * center;
+    MoverContext ctx{
+        impl, r, *static_cast<btConvexShape*>(r.shape.get()), node, node.Layer(), !detectCollisions};
+    const float gap = Mathf::Clamp(skinWidth * 0.25f, 0.002f, 0.02f);
+    const float walkableCos = std::cos(Mathf::Clamp(slopeLimit, 0.0f, 90.0f) * Mathf::Deg2Rad);
+    const float halfHeight = std::max(height * 0.5f, radius);
+
+    if (motion.SqrMagnitude() < minMoveDistance * minMoveDistance) motion = Vector3::Zero();
+    const Vector3 origin = Depenetrate(ctx, startNode + offset);
+
+    auto attempt = [&](bool allowStep, CollisionFlags& flags, bool& steppedOntoSteep) {
+        flags = CollisionFlags::None;
+        steppedOntoSteep = false;
+        Vector3 pos = origin;
+        const Vector3 horizontal{motion.x, 0.0f, motion.z};
+        const float rise = std::max(motion.y, 0.0f);
+        const float fall = std::max(-motion.y, 0.0f);
+        const float step = (allowStep && horizontal.SqrMagnitude() > 1e-12f && motion.y <= 1e-6f)
+                               ? Mathf::Clamp(stepOffset, 0.0f, halfHeight * 2.0f)
+                               : 0.0f;
+        // 1. Up: the rise of the motion, plus the step height when walking.
+        float stepTaken = 0.0f;
+        if (rise + step > 0.0f) {
+            const SweepHit up = Sweep(ctx, pos, kUp, rise + step + gap);
+            float moved = rise + step;
+            if (up.hit) {
+                moved = std::max(up.distance - gap, 0.0f);
+                if (moved < rise + step && rise > 0.0f) flags = flags | CollisionFlags::Above;
+            }
+            pos += kUp * moved;
+            stepTaken = std::max(moved - rise, 0.0f);
+        }
+        // 2. Along: slide along what blocks; steep faces are walls.
+        Vector3 remaining = horizontal;
+        for (int i = 0; i < 4 && remaining.SqrMagnitude() > 1e-12f; ++i) {
+            const float len = remaining.Magnitude();
+            const Vector3 dir = remaining / len;
+            const SweepHit side = Sweep(ctx, pos, dir, len + gap);
+            if (!side.hit) {
+                pos += remaining;
+                break;
+            }
+            const float go = std::max(side.distance - gap, 0.0f);
+            pos += dir * go;
+            Vector3 n = side.normal;
+            if (n.y >= walkableCos && FaceAhead(ctx, side.point, dir, n).y >= walkableCos) {
+                flags = flags | CollisionFlags::Below;
+            } else {
+                flags = flags | CollisionFlags::Sides;
+                n.y = 0.0f;
+                const float nl = n.Magnitude();
+                if (nl < 1e-5f) break;
+                n = n / nl;
+            }
+            Vector3 rest = dir * (len - go);
+            rest = rest - n * Vector3::Dot(rest, n);
+            if (Vector3::Dot(rest, horizontal) <= 0.0f) break;  // never turn back
+            remaining = rest;
+        }
+        // 3. Down: undo the step and fall.
+        const float down = stepTaken + fall;
+        if (down > 0.0f) {
+            const SweepHit low = Sweep(ctx, pos, -kUp, down + gap);
+            if (low.hit) {
+                pos -= kUp * std::max(low.distance - gap, 0.0f);
+                flags = flags | CollisionFlags::Below;
+                if (stepTaken > 0.0f) {
+                    // The step must not have put the foot on anything higher than stepOffset, nor
+                    // onto a face too steep to stand on.
+                    const float footBefore = origin.y - halfHeight;
+                    const float climb = low.point.y - footBefore;
+                    if (climb > step + 0.01f) {
+                        steppedOntoSteep = true;
+                    } else if (climb > 0.01f) {
+                        const Vector3 n = SurfaceNormal(ctx, low.point, pos, low.normal);
+                        if (n.y < walkableCos) steppedOntoSteep = true;
+                    }
+                }
+            } else {
+                pos -= kUp * down;
+            }
+        }
+        return pos;
+    };
+
+    CollisionFlags flags;
+    bool steep = false;
+    Vector3 end = attempt(true, flags, steep);
+    if (steep) end = attempt(false, flags, steep);
+
+    node.SetPosition(end - offset);
+    impl.MoveStandalone(r, impl.ColliderWorldPose(r));
+    _flags = flags;
+    _grounded = Any(flags & CollisionFlags::Below);
+    const float dt = Time::DeltaTime();
+    _velocity = dt > 0.0f ? (node.Position() - startNode) / dt : Vector3::Zero();
+    return _flags;
+}
+
+bool CharacterController::SimpleMove(Vector3 speed) {
+    const float dt = Time::DeltaTime();
+    if (_grounded) _fallVelocity = Vector3::Zero();
+    _fallVelocity += Physics::Gravity() * dt;
+    Move(Vector3{speed.x, 0.0f, speed.z} * dt + _fallVelocity * dt);
+    return _grounded;
+}
+
+}  // namespace Engine

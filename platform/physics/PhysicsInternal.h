@@ -1,0 +1,226 @@
+#pragma once
+
+// Private to platform/physics: the Bullet side of the physics service. Never include this from a
+// header that gameplay sees.
+
+#include <BulletCollision/CollisionShapes/btHeightfieldTerrainShape.h>
+#include <BulletDynamics/Vehicle/btRaycastVehicle.h>
+#include <btBulletDynamicsCommon.h>
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <set>
+#include <utility>
+#include <vector>
+
+#include "platform/core/Quaternion.h"
+#include "platform/core/Vector.h"
+#include "platform/physics/Physics.h"
+#include "platform/physics/PhysicsWorld.h"
+
+namespace Engine {
+
+class CharacterController;
+class Mesh;
+class TerrainData;
+
+namespace PhysicsDetail {
+
+inline btVector3 ToBt(Vector3 v) { return {v.x, v.y, v.z}; }
+inline Vector3 FromBt(const btVector3& v) { return {v.x(), v.y(), v.z()}; }
+inline btQuaternion ToBt(Quaternion q) { return {q.x, q.y, q.z, q.w}; }
+inline Quaternion FromBt(const btQuaternion& q) { return Quaternion{q.x(), q.y(), q.z(), q.w()}; }
+inline btTransform MakeTransform(Vector3 p, Quaternion q) { return btTransform(ToBt(q), ToBt(p)); }
+
+/// Global settings shared by every world (layers, matrix, gravity).
+struct Settings {
+    std::array<std::string, 32> names;
+    std::array<std::uint32_t, 32> ignore{};  // bit j of ignore[i]: layers i and j pass through
+    Vector3 gravity{0.0f, -9.81f, 0.0f};
+    bool queriesHitTriggers = true;
+    std::uint64_t version = 1;  // bumped when the matrix changes
+};
+Settings& GlobalSettings();
+bool LayersCollide(int a, int b);
+
+/// What a Bullet object stands for; its user pointer points at one of these.
+enum ObjectFlags : std::uint32_t {
+    Static = 1,
+    Kinematic = 2,
+    Dynamic = 4,
+    Trigger = 8,
+    Controller = 16,
+    NoCollisions = 32,  // a mover with detectCollisions off
+    Empty = 64,         // a body without any solid collider
+};
+
+struct BodyRecord;
+
+/// The shape values a collider was last built from; a difference means rebuild.
+struct ShapeKey {
+    int kind = -1;
+    std::array<float, 12> values{};
+    const void* asset = nullptr;
+    std::uint64_t assetVersion = 0;
+    bool operator==(const ShapeKey&) const = default;
+};
+
+struct ObjectInfo {
+    std::uint32_t flags = 0;
+    int layer = 0;
+    struct ColliderRecord* collider = nullptr;  // standalone objects
+    BodyRecord* body = nullptr;                 // rigid bodies (compound)
+};
+
+struct ColliderRecord {
+    Collider* collider = nullptr;
+    CharacterController* controller = nullptr;
+    std::uint64_t sequence = 0;
+    PhysicsWorld::Impl* impl = nullptr;
+
+    ShapeKey key;
+    std::unique_ptr<btCollisionShape> shape;
+    std::unique_ptr<btCollisionShape> innerShape;  // e.g. the mesh behind a scaled shape
+    std::unique_ptr<btTriangleIndexVertexArray> meshInterface;
+    std::vector<btVector3> vertices;
+    std::vector<int> indices;
+    std::vector<float> heights;
+    Vector3 shapeOffset;       // local offset of the shape's origin (centre, terrain middle)
+    Quaternion shapeRotation;  // local turn of the shape (capsule axis)
+
+    BodyRecord* owner = nullptr;  // solid collider inside a body's compound
+    int childIndex = -1;
+    std::unique_ptr<btCollisionObject> object;  // standalone: static, trigger, mover
+    ObjectInfo info;
+    bool inWorld = false;
+    Node* parentSeen = nullptr;
+    btTransform placed = btTransform::getIdentity();
+    bool placedValid = false;
+    bool invalid = false;  // could not build (bad values): stays out of the world
+};
+
+struct WheelRecord;
+
+struct VehicleRecord {
+    std::unique_ptr<btVehicleRaycaster> raycaster;
+    std::unique_ptr<btRaycastVehicle> vehicle;
+    std::vector<WheelRecord*> wheels;
+};
+
+struct BodyRecord {
+    Rigidbody* rigidbody = nullptr;
+    PhysicsWorld::Impl* impl = nullptr;
+    std::uint64_t sequence = 0;
+    int depth = 0;
+    std::unique_ptr<btCompoundShape> compound;
+    std::unique_ptr<btCollisionShape> emptyShape;
+    std::unique_ptr<btDefaultMotionState> motion;
+    std::unique_ptr<btRigidBody> body;
+    std::vector<ColliderRecord*> children;
+    std::vector<btTransform> childPoses;
+    ObjectInfo info;
+    bool inWorld = false;
+    bool dirty = true;  // compound or flags must be rebuilt
+    bool kinematic = false;
+    float mass = 1.0f;
+    std::uint32_t layerMaskUnion = 0;
+    Vector3 writtenPosition;
+    Quaternion writtenRotation;
+    bool written = false;
+    std::unique_ptr<VehicleRecord> vehicle;
+    bool vehicleDirty = false;
+    float substepThreshold = 5.0f;
+    int substepsBelow = 1;
+    int substepsAbove = 1;
+};
+
+struct WheelRecord {
+    WheelCollider* wheel = nullptr;
+    std::uint64_t sequence = 0;
+    BodyRecord* owner = nullptr;
+    int index = -1;
+    PhysicsWorld::Impl* impl = nullptr;
+};
+
+struct TriggerPair {
+    std::uint64_t a = 0, b = 0;  // sequences, a < b
+    Ref<Collider> first, second;
+    auto operator<=>(const TriggerPair& o) const { return std::pair(a, b) <=> std::pair(o.a, o.b); }
+    bool operator==(const TriggerPair& o) const { return a == o.a && b == o.b; }
+};
+
+}  // namespace PhysicsDetail
+
+/// The Bullet world and the records of every collider, body and wheel in it.
+struct PhysicsWorld::Impl {
+    Impl();
+    ~Impl();
+
+    btDefaultCollisionConfiguration configuration;
+    btCollisionDispatcher dispatcher{&configuration};
+    btDbvtBroadphase broadphase;
+    btSequentialImpulseConstraintSolver solver;
+    btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &configuration};
+    std::unique_ptr<btOverlapFilterCallback> filter;
+
+    // Records in creation order (kept sorted by sequence), so every pass is deterministic.
+    std::vector<std::unique_ptr<PhysicsDetail::ColliderRecord>> colliders;
+    std::vector<std::unique_ptr<PhysicsDetail::BodyRecord>> bodies;
+    std::vector<std::unique_ptr<PhysicsDetail::WheelRecord>> wheels;
+
+    bool structureDirty = true;
+    std::int64_t syncedFrame = -1;
+    std::uint64_t syncedTick = ~0ull;
+    std::uint64_t tick = 0;
+    Vector3 appliedGravity{0.0f, 0.0f, 0.0f};
+    std::set<PhysicsDetail::TriggerPair> touching;
+    std::vector<PhysicsDetail::TriggerPair> pendingExits;  // dispatched in AfterPhysicsStep
+    std::vector<PhysicsDetail::TriggerPair> pendingEnters;
+
+    // ---- registration (from component hooks) ----
+    void AddCollider(Collider& c);
+    void RemoveCollider(Collider& c, bool nodeGoing);
+    void AddBody(Rigidbody& rb);
+    void RemoveBody(Rigidbody& rb);
+    void AddWheel(WheelCollider& w);
+    void RemoveWheel(WheelCollider& w);
+
+    // ---- sync ----
+    /// Before a query: brings the world up to date once per frame and tick.
+    void SyncForQuery();
+    void SyncStructure(bool full);
+    void SyncPoses();
+    void PreStep(float dt);
+    void PostStep();
+    void CollectTriggers();
+    void DispatchTriggers();
+
+    // ---- helpers ----
+    void BuildShape(PhysicsDetail::ColliderRecord& r, const PhysicsDetail::ShapeKey& key);
+    PhysicsDetail::ShapeKey ComputeKey(PhysicsDetail::ColliderRecord& r) const;
+    btTransform ColliderWorldPose(const PhysicsDetail::ColliderRecord& r) const;
+    void Detach(PhysicsDetail::ColliderRecord& r);
+    void AttachStandalone(PhysicsDetail::ColliderRecord& r);
+    void RebuildBody(PhysicsDetail::BodyRecord& b);
+    void RemoveBodyFromWorld(PhysicsDetail::BodyRecord& b);
+    void RebuildVehicle(PhysicsDetail::BodyRecord& b);
+    void UpdateVehicleBeforeStep(PhysicsDetail::BodyRecord& b, float dt);
+    void UpdateWheelsAfterStep(PhysicsDetail::BodyRecord& b, float dt);
+    PhysicsDetail::BodyRecord* FindBody(const Rigidbody* rb) const;
+    PhysicsDetail::ColliderRecord* FindCollider(const Collider* c) const;
+    /// The collider a Bullet hit stands for (child index for compounds), or nullptr.
+    Collider* ColliderOf(const btCollisionObject* object, int childIndex) const;
+    std::uint32_t ObjectLayerUnion(const btCollisionObject* object) const;
+    void MoveStandalone(PhysicsDetail::ColliderRecord& r, const btTransform& pose);
+    btVector3 WorldExtentFrom(const btVector3& origin) const;
+};
+
+namespace PhysicsDetail {
+/// The backend of the current world, synced for a query; nullptr without a physics service.
+PhysicsWorld::Impl* QueryBackend();
+/// Whether a collider passes a query's mask and trigger rule.
+bool PassesQuery(const Collider& c, int layerMask, QueryTriggers triggers);
+}  // namespace PhysicsDetail
+
+}  // namespace Engine
