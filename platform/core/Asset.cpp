@@ -33,11 +33,9 @@ std::shared_ptr<Asset> Assets::Load(std::type_index type, const std::string& pat
         Log::Error("Assets: no loader for the type of '" + path + "'");
         return nullptr;
     }
+    // A loader that fails has written the one error line saying why.
     std::shared_ptr<Asset> asset = loader->second(path);
-    if (!asset) {
-        Log::Error("Assets: cannot load '" + path + "'");
-        return nullptr;
-    }
+    if (!asset) return nullptr;
     asset->SetPath(path);
     C().loaded[key] = asset;
     return asset;

@@ -24,7 +24,8 @@ class Assets {
 public:
     using Loader = std::function<std::shared_ptr<Asset>(const std::string& path)>;
 
-    /// Registers the loader for an asset type (content paths are relative to content/).
+    /// Registers the loader for an asset type (content paths are relative to content/). A loader
+    /// that cannot load writes one error line saying why and returns nullptr.
     template <class T>
     static void RegisterLoader(Loader loader) {
         RegisterLoader(std::type_index(typeid(T)), std::move(loader));

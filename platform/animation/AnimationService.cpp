@@ -1,0 +1,36 @@
+#include "platform/animation/AnimationService.h"
+
+#include <memory>
+
+#include "platform/animation/Animator.h"
+
+namespace Engine {
+
+std::uint64_t& AnimatorListGeneration();
+
+void AnimationService::Animate(float deltaTime) {
+    World& world = World::Current();
+    if (&world != _world || _generation != AnimatorListGeneration()) {
+        _world = &world;
+        _generation = AnimatorListGeneration();
+        _animators.clear();
+        for (Animator* a : world.FindComponents<Animator>()) _animators.emplace_back(a);
+    }
+    for (std::size_t i = 0; i < _animators.size(); ++i) {
+        Animator* animator = _animators[i].Get();
+        if (animator && animator->IsActiveAndEnabled()) animator->Advance(deltaTime);
+    }
+}
+
+AnimationService* AnimationService::Get() {
+    World* world = World::CurrentOrNull();
+    return world ? world->GetService<AnimationService>() : nullptr;
+}
+
+AnimationService& AnimationService::Ensure(World& world) {
+    if (auto* service = world.GetService<AnimationService>()) return *service;
+    world.AddService(std::make_unique<AnimationService>());
+    return *world.GetService<AnimationService>();
+}
+
+}  // namespace Engine

@@ -1,0 +1,181 @@
+#include "platform/animation/SoldierRig.h"
+
+#include <cmath>
+#include <map>
+#include <tuple>
+
+#include "platform/animation/SoldierClips.h"
+#include "platform/core/Log.h"
+#include "platform/core/World.h"
+#include "platform/physics/Collider.h"
+#include "platform/physics/Rigidbody.h"
+#include "platform/render/Mesh.h"
+#include "platform/render/MeshRenderer.h"
+
+namespace Engine {
+namespace {
+
+constexpr const char* kDefaultDescription = "animation/soldier_rig.json";
+
+// One generated mesh per shape and size, shared by every soldier.
+std::shared_ptr<Mesh> PartMesh(const RigPart& part) {
+    using Key = std::tuple<int, float, float, float, float, float>;
+    static std::map<Key, std::shared_ptr<Mesh>> cache;
+    const Key key{
+        static_cast<int>(part.shape), part.size.x, part.size.y, part.size.z, part.radius, part.height};
+    auto& mesh = cache[key];
+    if (!mesh) {
+        switch (part.shape) {
+            case RigShape::Box:
+                mesh = Mesh::Cube(part.size);
+                break;
+            case RigShape::Capsule:
+                mesh = Mesh::Capsule(part.radius, part.height, 12);
+                break;
+            case RigShape::Sphere:
+                mesh = Mesh::Sphere(part.radius, 14, 10);
+                break;
+            case RigShape::Cylinder:
+                mesh = Mesh::Cylinder(part.radius, part.height, 10);
+                break;
+        }
+    }
+    return mesh;
+}
+
+void AddPart(World& world, Node& parent, const RigPart& part, Color color, bool shadows, int index) {
+    Node* n = world.CreateNode(parent.Name() + "Part" + std::to_string(index), &parent);
+    n->SetLocalPosition(part.center);
+    n->SetLocalRotation(Quaternion::Euler(part.euler));
+    n->SetLocalScale(part.scale);
+    n->SetLayer(parent.Layer());
+    auto* renderer = n->AddComponent<MeshRenderer>();
+    renderer->mesh = PartMesh(part);
+    renderer->material.color = color;
+    renderer->castShadows = shadows;
+}
+
+}  // namespace
+
+void SoldierRig::Reflect(TypeBuilder<SoldierRig>& t) {
+    t.Field("description", &SoldierRig::description)
+        .Field("palette", &SoldierRig::palette)
+        .Field("rifle", &SoldierRig::rifle)
+        .Field("ragdoll", &SoldierRig::ragdoll)
+        .Field("ragdollPerBone", &SoldierRig::ragdollPerBone)
+        .Field("ragdollLayer", &SoldierRig::ragdollLayer)
+        .Field("castShadows", &SoldierRig::castShadows);
+}
+
+void SoldierRig::Awake() { Build(); }
+
+int SoldierRig::FindClip(std::string_view name) const { return SoldierClipLibrary::Find(name); }
+
+void SoldierRig::SampleClip(int clip, const ClipSampleInput& input, HumanPose& out) const {
+    if (_description) _description->Clips().Sample(clip, input, out);
+}
+
+void SoldierRig::Build() {
+    if (_built) return;
+    World* world = GetNode().GetWorld();
+    if (!world) return;
+    _built = true;
+    _description = description ? description : Assets::Load<SoldierRigDescription>(kDefaultDescription);
+    if (!_description) {
+        Log::Error("SoldierRig: no rig description for '" + GetNode().Name() +
+                   "'; the soldier stays invisible");
+        return;
+    }
+    const SoldierRigDescription& d = *_description;
+    SetSkeleton(d.skeleton);
+
+    std::array<Node*, kHumanBoneCount> bones{};
+    for (int i = 0; i < kHumanBoneCount; ++i) {
+        const auto bone = static_cast<HumanBodyBones>(i);
+        const int parent = kHumanBoneParent[static_cast<std::size_t>(i)];
+        Node* parentNode = parent < 0 ? &GetNode() : bones[static_cast<std::size_t>(parent)];
+        Node* n = world->CreateNode(std::string(HumanBoneName(bone)), parentNode);
+        n->SetLocalPosition(d.skeleton.restOffsets[static_cast<std::size_t>(i)]);
+        n->SetLayer(GetNode().Layer());
+        bones[static_cast<std::size_t>(i)] = n;
+        SetBone(bone, n);
+    }
+
+    Node* hand = bones[static_cast<std::size_t>(HumanBodyBones::RightHand)];
+    Node* socket = world->CreateNode("WeaponSocket", hand);
+    socket->SetLocalPosition(d.weaponGrip);
+    _socket = Ref<Node>(socket);
+
+    BuildVisuals(d);
+    if (ragdoll) BuildRagdoll(d);
+    // Start in the rest pose the animator would otherwise write on its first frame.
+    WritePose(HumanPose::Rest());
+}
+
+void SoldierRig::BuildVisuals(const SoldierRigDescription& d) {
+    World& world = *GetNode().GetWorld();
+    std::array<int, kHumanBoneCount> counts{};
+    for (const RigPart& part : d.parts) {
+        Node* bone = Bone(part.bone);
+        if (!bone) continue;
+        AddPart(world, *bone, part, d.PaletteColor(palette, part.color), castShadows,
+                counts[static_cast<std::size_t>(part.bone)]++);
+    }
+    if (!rifle) return;
+    Node* prop = world.CreateNode("Rifle", _socket.Get());
+    _rifle = Ref<Node>(prop);
+    int index = 0;
+    for (const RigPart& part : d.rifleParts)
+        AddPart(world, *prop, part, d.PaletteColor(palette, part.color), castShadows, index++);
+    Node* support = world.CreateNode("SupportGrip", prop);
+    support->SetLocalPosition(d.supportGrip);
+    support->SetLocalRotation(Quaternion::Euler(d.supportGripEuler));
+    _support = Ref<Node>(support);
+}
+
+void SoldierRig::BuildRagdoll(const SoldierRigDescription& d) {
+    const int layer = ragdollLayer >= 0 && ragdollLayer < 32 ? ragdollLayer : GetNode().Layer();
+    const auto addBody = [](Node& node, float mass) {
+        auto* rb = node.AddComponent<Rigidbody>();
+        rb->isKinematic = true;
+        rb->mass = mass;
+        rb->drag = 0.1f;
+        rb->angularDrag = 0.5f;
+    };
+    if (!ragdollPerBone) {
+        float mass = 0.0f;
+        for (const RigBody& body : d.bodies) mass += body.mass;
+        if (Node* hips = Bone(HumanBodyBones::Hips); hips && mass > 0.0f) addBody(*hips, mass);
+    }
+    for (const RigBody& body : d.bodies) {
+        Node* bone = Bone(body.bone);
+        if (!bone) continue;
+        bone->SetLayer(layer);
+        if (ragdollPerBone) addBody(*bone, body.mass);
+        switch (body.shape) {
+            case RigShape::Box: {
+                auto* c = bone->AddComponent<BoxCollider>();
+                c->center = body.center;
+                c->size = body.size;
+                break;
+            }
+            case RigShape::Sphere: {
+                auto* c = bone->AddComponent<SphereCollider>();
+                c->center = body.center;
+                c->radius = body.radius;
+                break;
+            }
+            case RigShape::Capsule:
+            case RigShape::Cylinder: {
+                auto* c = bone->AddComponent<CapsuleCollider>();
+                c->center = body.center;
+                c->radius = body.radius;
+                c->height = body.height;
+                c->direction = 1;
+                break;
+            }
+        }
+    }
+}
+
+}  // namespace Engine

@@ -1,0 +1,75 @@
+#include <string>
+#include <vector>
+
+#include "platform/core/Log.h"
+#include "platform/render/MeshRenderer.h"
+#include "tests/platform/animation/SoldierFixture.h"
+
+using namespace Engine;
+
+namespace HarnvikTest {
+namespace {
+
+class SoldierRigBuild : public SoldierFixture {};
+
+TEST_F(SoldierRigBuild, BuildsEveryBoneWithItsMeshPartsAndTheRifleSockets) {
+    Animator* a = Soldier(Content("animation/enemy.json"), {2, 0, 1}, 90.0f);
+    for (int i = 0; i < kHumanBoneCount; ++i) {
+        const auto bone = static_cast<HumanBodyBones>(i);
+        Node* n = a->GetBoneTransform(bone);
+        ASSERT_NE(n, nullptr) << HumanBoneName(bone);
+        EXPECT_EQ(n->Name(), HumanBoneName(bone));
+    }
+    auto* rig = a->GetNode().GetComponent<SoldierRig>();
+    const auto& d = *Assets::Load<SoldierRigDescription>("animation/soldier_rig.json");
+    EXPECT_EQ(a->GetNode().GetComponentsInChildren<MeshRenderer>().size(),
+              d.parts.size() + d.rifleParts.size());
+    ASSERT_TRUE(rig->WeaponSocket() && rig->Rifle() && rig->SupportGrip());
+    EXPECT_EQ(rig->Rifle()->Parent(), rig->WeaponSocket());
+    EXPECT_TRUE(rig->WeaponSocket()->IsChildOf(*a->GetBoneTransform(HumanBodyBones::RightHand)));
+    // At rest the feet stand on the node's origin plane and the head is about 1.7 m up.
+    const Vector3 origin = a->GetNode().Position();
+    EXPECT_NEAR(a->GetBoneTransform(HumanBodyBones::LeftFoot)->Position().y - origin.y, 0.08f, 1e-3f);
+    EXPECT_NEAR(a->GetBoneTransform(HumanBodyBones::Head)->Position().y - origin.y, 1.6f, 0.05f);
+}
+
+TEST_F(SoldierRigBuild, AClipTheRigLacksIsReportedOncePerControllerAndHoldsTheRestPose) {
+    const auto controller = Controller(R"({"layers": [{"name": "Base", "states": [
+        {"name": "Odd", "clip": "Moonwalk", "length": 1.0}]}]})");
+    LogCapture capture;
+    Animator* first = Soldier(controller, {0, 0, 0}, 0.0f, false, "First");
+    Soldier(controller, {2, 0, 0}, 0.0f, false, "Second");
+    Step(3);
+    ASSERT_EQ(capture.Errors().size(), 1u);
+    EXPECT_NE(capture.Errors()[0].find("'Moonwalk'"), std::string::npos) << capture.Errors()[0];
+    for (const Quaternion& q : first->LastPose().rotations) EXPECT_EQ(q, Quaternion::Identity());
+}
+
+TEST_F(SoldierRigBuild, BrokenDescriptionsAreRefusedWithOneLineNamingTheFault) {
+    {
+        const auto d = Assets::Load<SoldierRigDescription>("animation/soldier_rig.json");
+        ASSERT_TRUE(d);
+        EXPECT_EQ(d->bodies.size(), 12u);
+        EXPECT_FALSE(d->parts.empty());
+        EXPECT_EQ(d->palettes.size(), 2u);
+    }
+    struct Case {
+        const char* json;
+        const char* expected;
+    };
+    const std::vector<Case> cases = {
+        {"[1, 2", "not valid JSON"},
+        {R"({"parts": []})", "needs 'bones'"},
+        {R"({"bones": {"Hips": [0, 1, 0]}})", "lacks 'Spine'"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.json);
+        std::string error;
+        EXPECT_EQ(SoldierRigDescription::Parse(c.json, "rig.json", error), nullptr);
+        EXPECT_NE(error.find("rig.json"), std::string::npos) << error;
+        EXPECT_NE(error.find(c.expected), std::string::npos) << error;
+    }
+}
+
+}  // namespace
+}  // namespace HarnvikTest
