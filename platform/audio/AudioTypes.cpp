@@ -14,8 +14,7 @@ void RegisterAudioTypes() {
     Assets::RegisterLoader<AudioClip>([](const std::string& path) -> std::shared_ptr<Asset> {
         std::string why;
         auto clip = AudioClip::FromWavFile(Assets::ContentPath(path), why);
-        // The asset cache writes the one error line for a failed load; this says why.
-        if (!clip) Log::Info("AudioClip: '" + path + "': " + why);
+        if (!clip) Log::Error("AudioClip: cannot load '" + path + "': " + why);
         return clip;
     });
 }
