@@ -1,0 +1,994 @@
+// The OpenGL 3.3 core backend. Engine space stays engine space in here: positions, normals and
+// the light direction are all left-handed; only the clip matrices (RenderMath) reach OpenGL's
+// conventions, and front faces are the clockwise ones on screen.
+#include <epoxy/gl.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+#include <string>
+#include <unordered_map>
+
+#include "platform/core/Log.h"
+#include "platform/render/RenderFrame.h"
+#include "platform/render/Window.h"
+
+namespace Engine {
+namespace {
+
+// ---------------------------------------------------------------------------------------------
+// Shaders
+
+const char* kMeshVertex = R"(
+layout(location = 0) in vec3 aPosition;
+layout(location = 1) in vec3 aNormal;
+layout(location = 2) in vec2 aUv;
+layout(location = 3) in vec4 aColor;
+layout(location = 4) in vec4 iModel0;
+layout(location = 5) in vec4 iModel1;
+layout(location = 6) in vec4 iModel2;
+layout(location = 7) in vec4 iModel3;
+layout(location = 8) in vec4 iColor;
+uniform mat4 uViewProjection;
+uniform mat4 uShadowMatrix;
+uniform vec4 uUvTransform;
+uniform float uNormalBias;
+out vec3 vWorld;
+out vec3 vNormal;
+out vec2 vUv;
+out vec4 vColor;
+out vec4 vShadow;
+void main() {
+    mat4 model = mat4(iModel0, iModel1, iModel2, iModel3);
+    vec4 world = model * vec4(aPosition, 1.0);
+    // Inverse transpose of a rotation-and-scale matrix: each column over its squared length.
+    mat3 m = mat3(model);
+    mat3 normalMatrix = mat3(m[0] / max(dot(m[0], m[0]), 1e-12), m[1] / max(dot(m[1], m[1]), 1e-12),
+                             m[2] / max(dot(m[2], m[2]), 1e-12));
+    vNormal = normalMatrix * aNormal;
+    vWorld = world.xyz;
+    vUv = aUv * uUvTransform.xy + uUvTransform.zw;
+    vColor = aColor * iColor;
+    vec3 n = length(vNormal) > 0.0 ? normalize(vNormal) : vec3(0.0);
+    vShadow = uShadowMatrix * vec4(world.xyz + n * uNormalBias, 1.0);
+    gl_Position = uViewProjection * world;
+}
+)";
+
+const char* kLitFragment = R"(
+in vec3 vWorld;
+in vec3 vNormal;
+in vec2 vUv;
+in vec4 vColor;
+in vec4 vShadow;
+out vec4 oColor;
+uniform sampler2DShadow uShadowMap;
+uniform vec3 uLightDirection;
+uniform vec3 uLightColor;
+uniform vec3 uAmbient;
+uniform int uShadowMode;
+uniform float uShadowStrength;
+uniform float uShadowTexel;
+uniform int uReceiveShadows;
+uniform int uFogMode;
+uniform vec3 uFogColor;
+uniform vec3 uFogParams;
+uniform vec3 uCameraPosition;
+#ifdef TERRAIN
+uniform sampler2D uSplat;
+uniform sampler2D uLayer0;
+uniform sampler2D uLayer1;
+uniform sampler2D uLayer2;
+uniform sampler2D uLayer3;
+uniform vec2 uLayerTiles[4];
+#else
+uniform sampler2D uMainTexture;
+#endif
+
+float ShadowFactor() {
+    vec3 c = vShadow.xyz / vShadow.w * 0.5 + 0.5;
+    if (c.x <= 0.0 || c.x >= 1.0 || c.y <= 0.0 || c.y >= 1.0 || c.z >= 1.0) return 1.0;
+    if (uShadowMode == 1) return texture(uShadowMap, c);
+    // Four bilinear comparisons half a texel apart: a smooth 3x3-texel footprint.
+    float o = 0.5 * uShadowTexel;
+    float s = texture(uShadowMap, c + vec3(-o, -o, 0.0)) + texture(uShadowMap, c + vec3(o, -o, 0.0)) +
+              texture(uShadowMap, c + vec3(-o, o, 0.0)) + texture(uShadowMap, c + vec3(o, o, 0.0));
+    return s * 0.25;
+}
+
+vec2 Flip(vec2 uv) { return vec2(uv.x, 1.0 - uv.y); }
+
+void main() {
+#ifdef TERRAIN
+    vec4 w = texture(uSplat, vUv);
+    float total = max(w.r + w.g + w.b + w.a, 1e-4);
+    vec4 albedo = (texture(uLayer0, Flip(vUv * uLayerTiles[0])) * w.r + texture(uLayer1, Flip(vUv * uLayerTiles[1])) * w.g +
+                   texture(uLayer2, Flip(vUv * uLayerTiles[2])) * w.b + texture(uLayer3, Flip(vUv * uLayerTiles[3])) * w.a) /
+                  total;
+    albedo *= vColor;
+#else
+    vec4 albedo = texture(uMainTexture, Flip(vUv)) * vColor;
+#endif
+    vec3 n = normalize(vNormal);
+    float ndl = max(dot(n, -uLightDirection), 0.0);
+    float shadow = 1.0;
+    if (uShadowMode > 0 && uReceiveShadows != 0 && ndl > 0.0) shadow = mix(1.0, ShadowFactor(), uShadowStrength);
+    vec3 color = albedo.rgb * (uAmbient + uLightColor * ndl * shadow);
+    if (uFogMode >= 0) {
+        float d = length(vWorld - uCameraPosition);
+        float visible;
+        if (uFogMode == 0) visible = clamp((uFogParams.z - d) / max(uFogParams.z - uFogParams.y, 1e-4), 0.0, 1.0);
+        else if (uFogMode == 1) visible = exp(-uFogParams.x * d);
+        else visible = exp(-(uFogParams.x * d) * (uFogParams.x * d));
+        color = mix(uFogColor, color, visible);
+    }
+    oColor = vec4(color, albedo.a);
+}
+)";
+
+const char* kDepthFragment = R"(
+void main() {}
+)";
+
+const char* kSkyVertex = R"(
+uniform mat4 uInverseViewProjection;
+noperspective out vec4 vFar;
+void main() {
+    vec2 p = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2)) * 2.0 - 1.0;
+    // The far-plane point is a linear function of the screen position in homogeneous form, so
+    // it can be interpolated and divided per pixel: no matrix per pixel.
+    vFar = uInverseViewProjection * vec4(p, 1.0, 1.0);
+    gl_Position = vec4(p, 1.0, 1.0);
+}
+)";
+
+const char* kSkyFragment = R"(
+noperspective in vec4 vFar;
+out vec4 oColor;
+uniform vec3 uCameraPosition;
+uniform vec3 uTop;
+uniform vec3 uHorizon;
+uniform vec3 uBottom;
+void main() {
+    vec3 direction = normalize(vFar.xyz / vFar.w - uCameraPosition);
+    float s = sqrt(abs(direction.y));
+    oColor = vec4(mix(uHorizon, direction.y >= 0.0 ? uTop : uBottom, s), 1.0);
+}
+)";
+
+const char* kParticleVertex = R"(
+layout(location = 0) in vec4 iPositionSize;
+layout(location = 1) in vec4 iColor;
+uniform mat4 uViewProjection;
+uniform vec3 uRight;
+uniform vec3 uUp;
+out vec2 vUv;
+out vec4 vColor;
+void main() {
+    vec2 corner = vec2(float(gl_VertexID & 1), float((gl_VertexID >> 1) & 1));
+    vUv = corner;
+    vColor = iColor;
+    vec2 o = (corner - 0.5) * iPositionSize.w;
+    gl_Position = uViewProjection * vec4(iPositionSize.xyz + uRight * o.x + uUp * o.y, 1.0);
+}
+)";
+
+const char* kParticleFragment = R"(
+in vec2 vUv;
+in vec4 vColor;
+out vec4 oColor;
+uniform sampler2D uTexture;
+void main() {
+    vec4 c = texture(uTexture, vec2(vUv.x, 1.0 - vUv.y)) * vColor;
+    if (c.a < 0.004) discard;
+    oColor = c;
+}
+)";
+
+const char* kUiVertex = R"(
+layout(location = 0) in vec2 aPosition;
+layout(location = 1) in vec2 aUv;
+layout(location = 2) in vec4 aColor;
+uniform vec2 uScreen;
+out vec2 vUv;
+out vec4 vColor;
+void main() {
+    vUv = aUv;
+    vColor = aColor;
+    gl_Position = vec4(aPosition / uScreen * 2.0 - 1.0, 0.0, 1.0);
+}
+)";
+
+const char* kUiFragment = R"(
+in vec2 vUv;
+in vec4 vColor;
+out vec4 oColor;
+uniform sampler2D uTexture;
+void main() { oColor = texture(uTexture, vec2(vUv.x, 1.0 - vUv.y)) * vColor; }
+)";
+
+GLuint Compile(GLenum type, const std::string& source, const char* name) {
+    const GLuint shader = glCreateShader(type);
+    const char* text = source.c_str();
+    glShaderSource(shader, 1, &text, nullptr);
+    glCompileShader(shader);
+    GLint ok = GL_FALSE;
+    glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
+    if (ok != GL_TRUE) {
+        char log[2048] = {};
+        glGetShaderInfoLog(shader, sizeof(log), nullptr, log);
+        Log::Error(std::string("Renderer: shader '") + name + "' does not compile: " + log);
+        glDeleteShader(shader);
+        return 0;
+    }
+    return shader;
+}
+
+GLuint Link(const char* vertex, const char* fragment, const char* name, const char* defines = "") {
+    const std::string header = std::string("#version 330 core\n") + defines;
+    const GLuint vs = Compile(GL_VERTEX_SHADER, header + vertex, name);
+    const GLuint fs = Compile(GL_FRAGMENT_SHADER, header + fragment, name);
+    if (!vs || !fs) {
+        if (vs) glDeleteShader(vs);
+        if (fs) glDeleteShader(fs);
+        return 0;
+    }
+    const GLuint program = glCreateProgram();
+    glAttachShader(program, vs);
+    glAttachShader(program, fs);
+    glLinkProgram(program);
+    glDeleteShader(vs);
+    glDeleteShader(fs);
+    GLint ok = GL_FALSE;
+    glGetProgramiv(program, GL_LINK_STATUS, &ok);
+    if (ok != GL_TRUE) {
+        char log[2048] = {};
+        glGetProgramInfoLog(program, sizeof(log), nullptr, log);
+        Log::Error(std::string("Renderer: program '") + name + "' does not link: " + log);
+        glDeleteProgram(program);
+        return 0;
+    }
+    return program;
+}
+
+/// A linked program with its uniform locations looked up once by name.
+struct Program {
+    GLuint id = 0;
+    mutable std::unordered_map<std::string, GLint> locations;
+    GLint Loc(const char* name) const {
+        auto it = locations.find(name);
+        if (it != locations.end()) return it->second;
+        const GLint loc = glGetUniformLocation(id, name);
+        locations.emplace(name, loc);
+        return loc;
+    }
+    void Int(const char* name, int v) const { glUniform1i(Loc(name), v); }
+    void Float(const char* name, float v) const { glUniform1f(Loc(name), v); }
+    void Vec2(const char* name, float x, float y) const { glUniform2f(Loc(name), x, y); }
+    void Vec3(const char* name, Vector3 v) const { glUniform3f(Loc(name), v.x, v.y, v.z); }
+    void Rgb(const char* name, Color c) const { glUniform3f(Loc(name), c.r, c.g, c.b); }
+    void Vec4(const char* name, Vector4 v) const { glUniform4f(Loc(name), v.x, v.y, v.z, v.w); }
+    void Mat4(const char* name, const Matrix4x4& m) const {
+        glUniformMatrix4fv(Loc(name), 1, GL_FALSE, m.m.data());
+    }
+};
+
+constexpr GLsizei kVertexStride = 12 * sizeof(float);  // position 3, normal 3, uv 2, colour 4
+
+/// OpenGL takes offsets into the bound buffer as pointers.
+const void* Offset(std::size_t bytes) {
+    return reinterpret_cast<const void*>(bytes);  // NOLINT(performance-no-int-to-ptr)
+}
+
+void SetVertexLayout() {
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, kVertexStride, Offset(0));
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, kVertexStride, Offset(3 * sizeof(float)));
+    glEnableVertexAttribArray(2);
+    glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, kVertexStride, Offset(6 * sizeof(float)));
+    glEnableVertexAttribArray(3);
+    glVertexAttribPointer(3, 4, GL_FLOAT, GL_FALSE, kVertexStride, Offset(8 * sizeof(float)));
+}
+
+struct GpuMesh {
+    std::weak_ptr<const Mesh> source;
+    std::uint64_t version = 0;
+    GLuint vao = 0, vbo = 0, ebo = 0;
+    GLsizei indexCount = 0;
+    bool broken = false;
+};
+
+struct GpuTexture {
+    std::weak_ptr<const Texture> source;
+    std::uint64_t version = 0;
+    GLuint id = 0;
+};
+
+struct GpuTerrain {
+    std::weak_ptr<const TerrainData> source;
+    std::uint64_t version = 0;
+    GLuint vao = 0, vbo = 0, ebo = 0, splat = 0;
+    GLsizei indexCount = 0;
+};
+
+class GlBackend final : public RenderBackend {
+public:
+    GlBackend(Window& window, int shadowMapSize, int msaaSamples)
+        : _window(window), _shadowSize(shadowMapSize), _samples(msaaSamples) {}
+    ~GlBackend() override;
+    bool Init();
+    void Draw(const RenderFrame& frame, const UiDrawList& ui) override;
+    void Present() override;
+    bool ReadLastFrame(int& width, int& height, std::vector<std::uint8_t>& rgba) override;
+
+private:
+    void EnsureTarget(int width, int height);
+    const GpuMesh* MeshFor(const std::shared_ptr<const Mesh>& mesh);
+    GLuint TextureFor(const std::shared_ptr<const Texture>& texture, GLuint fallback);
+    const GpuTerrain* TerrainFor(const std::shared_ptr<const TerrainData>& terrain);
+    void UploadInstances(const RenderFrame& frame);
+    void DrawBatches(const std::vector<RenderBatch>& batches, const Program& program, bool material);
+    void DrawTerrains(const RenderFrame& frame, const Program& program, bool shadowPass);
+    void SetFrameUniforms(const Program& p, const RenderFrame& frame);
+    void ShadowPass(const RenderFrame& frame);
+    void SkyPass(const RenderFrame& frame);
+    void ParticlePass(const RenderFrame& frame);
+    void UiPass(const RenderFrame& frame, const UiDrawList& ui);
+    void Sweep();
+    GLuint MakeTexture(int width, int height, const std::uint8_t* rgba, bool repeat);
+
+    Window& _window;
+    Program _lit, _terrain, _depth, _sky, _particle, _ui;
+    GLuint _instanceVbo = 0;
+    std::size_t _instanceCapacity = 0;
+    GLuint _emptyVao = 0;
+    GLuint _particleVao = 0, _particleVbo = 0;
+    std::size_t _particleCapacity = 0;
+    GLuint _uiVao = 0, _uiVbo = 0;
+    std::size_t _uiCapacity = 0;
+    GLuint _white = 0, _dot = 0, _clear = 0;
+    GLuint _fbo = 0, _fboColor = 0, _fboDepth = 0;
+    // With multisampling the scene is drawn here and resolved into _fbo before the UI.
+    GLuint _msFbo = 0, _msColor = 0, _msDepth = 0;
+    int _fboWidth = 0, _fboHeight = 0;
+    GLuint _shadowFbo = 0, _shadowMap = 0;
+    int _shadowSize;
+    int _samples;
+    bool _drewFrame = false;
+    std::int64_t _frames = 0;
+    std::unordered_map<const Mesh*, GpuMesh> _meshes;
+    std::unordered_map<const Texture*, GpuTexture> _textures;
+    std::unordered_map<const TerrainData*, GpuTerrain> _terrainCache;
+    std::vector<float> _uiVertices;
+};
+
+GLuint GlBackend::MakeTexture(int width, int height, const std::uint8_t* rgba, bool repeat) {
+    GLuint id = 0;
+    glGenTextures(1, &id);
+    glBindTexture(GL_TEXTURE_2D, id);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, repeat ? GL_REPEAT : GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, repeat ? GL_REPEAT : GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glGenerateMipmap(GL_TEXTURE_2D);
+    return id;
+}
+
+bool GlBackend::Init() {
+    _lit.id = Link(kMeshVertex, kLitFragment, "lit");
+    _terrain.id = Link(kMeshVertex, kLitFragment, "terrain", "#define TERRAIN 1\n");
+    _depth.id = Link(kMeshVertex, kDepthFragment, "depth");
+    _sky.id = Link(kSkyVertex, kSkyFragment, "sky");
+    _particle.id = Link(kParticleVertex, kParticleFragment, "particles");
+    _ui.id = Link(kUiVertex, kUiFragment, "ui");
+    if (!_lit.id || !_terrain.id || !_depth.id || !_sky.id || !_particle.id || !_ui.id) return false;
+
+    glGenBuffers(1, &_instanceVbo);
+    glGenVertexArrays(1, &_emptyVao);
+
+    glGenVertexArrays(1, &_particleVao);
+    glGenBuffers(1, &_particleVbo);
+    glBindVertexArray(_particleVao);
+    glBindBuffer(GL_ARRAY_BUFFER, _particleVbo);
+    for (GLuint i = 0; i < 2; ++i) {
+        glEnableVertexAttribArray(i);
+        glVertexAttribPointer(i, 4, GL_FLOAT, GL_FALSE, sizeof(ParticleInstance),
+                              Offset(i * 4 * sizeof(float)));
+        glVertexAttribDivisor(i, 1);
+    }
+
+    glGenVertexArrays(1, &_uiVao);
+    glGenBuffers(1, &_uiVbo);
+    glBindVertexArray(_uiVao);
+    glBindBuffer(GL_ARRAY_BUFFER, _uiVbo);
+    constexpr GLsizei uiStride = 8 * sizeof(float);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, uiStride, Offset(0));
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, uiStride, Offset(2 * sizeof(float)));
+    glEnableVertexAttribArray(2);
+    glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, uiStride, Offset(4 * sizeof(float)));
+    glBindVertexArray(0);
+
+    const std::uint8_t white[4] = {255, 255, 255, 255};
+    _white = MakeTexture(1, 1, white, true);
+    const std::uint8_t clear[4] = {255, 255, 255, 0};
+    _clear = MakeTexture(1, 1, clear, true);
+    // The default particle: a white dot whose alpha falls off smoothly to the rim.
+    constexpr int dotSize = 32;
+    std::vector<std::uint8_t> dot(dotSize * dotSize * 4, 255);
+    for (int y = 0; y < dotSize; ++y)
+        for (int x = 0; x < dotSize; ++x) {
+            const float dx = (static_cast<float>(x) + 0.5f) / dotSize * 2.0f - 1.0f;
+            const float dy = (static_cast<float>(y) + 0.5f) / dotSize * 2.0f - 1.0f;
+            const float a = std::clamp(1.0f - std::sqrt(dx * dx + dy * dy), 0.0f, 1.0f);
+            dot[(static_cast<std::size_t>(y) * dotSize + static_cast<std::size_t>(x)) * 4 + 3] =
+                static_cast<std::uint8_t>(a * a * 255.0f);
+        }
+    _dot = MakeTexture(dotSize, dotSize, dot.data(), false);
+
+    glGenTextures(1, &_shadowMap);
+    glBindTexture(GL_TEXTURE_2D, _shadowMap);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, _shadowSize, _shadowSize, 0, GL_DEPTH_COMPONENT,
+                 GL_FLOAT, nullptr);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
+    glGenFramebuffers(1, &_shadowFbo);
+    glBindFramebuffer(GL_FRAMEBUFFER, _shadowFbo);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, _shadowMap, 0);
+    glDrawBuffer(GL_NONE);
+    glReadBuffer(GL_NONE);
+    const bool shadowOk = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    if (!shadowOk) {
+        Log::Error("Renderer: the shadow map frame buffer is incomplete");
+        return false;
+    }
+    return true;
+}
+
+GlBackend::~GlBackend() {
+    for (auto& [key, m] : _meshes) {
+        glDeleteVertexArrays(1, &m.vao);
+        glDeleteBuffers(1, &m.vbo);
+        glDeleteBuffers(1, &m.ebo);
+    }
+    for (auto& [key, t] : _textures) glDeleteTextures(1, &t.id);
+    for (auto& [key, t] : _terrainCache) {
+        glDeleteVertexArrays(1, &t.vao);
+        glDeleteBuffers(1, &t.vbo);
+        glDeleteBuffers(1, &t.ebo);
+        glDeleteTextures(1, &t.splat);
+    }
+    for (Program* p : {&_lit, &_terrain, &_depth, &_sky, &_particle, &_ui})
+        if (p->id) glDeleteProgram(p->id);
+    const GLuint buffers[] = {_instanceVbo, _particleVbo, _uiVbo};
+    glDeleteBuffers(3, buffers);
+    const GLuint arrays[] = {_emptyVao, _particleVao, _uiVao};
+    glDeleteVertexArrays(3, arrays);
+    const GLuint textures[] = {_white, _dot, _clear, _fboColor, _shadowMap};
+    glDeleteTextures(5, textures);
+    const GLuint renderbuffers[] = {_fboDepth, _msColor, _msDepth};
+    glDeleteRenderbuffers(3, renderbuffers);
+    const GLuint fbos[] = {_fbo, _shadowFbo, _msFbo};
+    glDeleteFramebuffers(3, fbos);
+}
+
+void GlBackend::EnsureTarget(int width, int height) {
+    if (_fbo && width == _fboWidth && height == _fboHeight) return;
+    if (!_fbo) {
+        glGenFramebuffers(1, &_fbo);
+        glGenTextures(1, &_fboColor);
+        glGenRenderbuffers(1, &_fboDepth);
+    }
+    glBindTexture(GL_TEXTURE_2D, _fboColor);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glBindRenderbuffer(GL_RENDERBUFFER, _fboDepth);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, width, height);
+    glBindFramebuffer(GL_FRAMEBUFFER, _fbo);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, _fboColor, 0);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, _fboDepth);
+    if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
+        Log::Error("Renderer: the frame buffer of " + std::to_string(width) + "x" + std::to_string(height) +
+                   " is incomplete");
+    if (_samples > 1) {
+        if (!_msFbo) {
+            glGenFramebuffers(1, &_msFbo);
+            glGenRenderbuffers(1, &_msColor);
+            glGenRenderbuffers(1, &_msDepth);
+        }
+        glBindRenderbuffer(GL_RENDERBUFFER, _msColor);
+        glRenderbufferStorageMultisample(GL_RENDERBUFFER, _samples, GL_RGBA8, width, height);
+        glBindRenderbuffer(GL_RENDERBUFFER, _msDepth);
+        glRenderbufferStorageMultisample(GL_RENDERBUFFER, _samples, GL_DEPTH24_STENCIL8, width, height);
+        glBindFramebuffer(GL_FRAMEBUFFER, _msFbo);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, _msColor);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, _msDepth);
+        if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
+            Log::Error("Renderer: no " + std::to_string(_samples) +
+                       "x multisampling here; drawing without it");
+            _samples = 0;
+        }
+    }
+    _fboWidth = width;
+    _fboHeight = height;
+    _drewFrame = false;
+}
+
+const GpuMesh* GlBackend::MeshFor(const std::shared_ptr<const Mesh>& mesh) {
+    GpuMesh& g = _meshes[mesh.get()];
+    const bool stale = g.source.expired() || g.version != mesh->version;
+    if (!stale) return g.broken ? nullptr : &g;
+    g.source = mesh;
+    g.version = mesh->version;
+    g.broken = false;
+    const std::size_t count = mesh->vertices.size();
+    for (const std::uint32_t i : mesh->indices)
+        if (i >= count) {
+            Log::Error("Renderer: mesh '" + mesh->Path() + "' has an index past its " +
+                       std::to_string(count) + " vertices; not drawn");
+            g.broken = true;
+            return nullptr;
+        }
+    std::vector<Vector3> normals = mesh->normals;
+    if (normals.size() != count) {
+        Mesh copy;
+        copy.vertices = mesh->vertices;
+        copy.indices = mesh->indices;
+        copy.RecalculateNormals();
+        normals = std::move(copy.normals);
+    }
+    std::vector<float> data;
+    data.reserve(count * 12);
+    for (std::size_t i = 0; i < count; ++i) {
+        const Vector3 p = mesh->vertices[i];
+        const Vector3 n = normals[i];
+        const Vector2 uv = i < mesh->uv.size() ? mesh->uv[i] : Vector2{};
+        const Color c = i < mesh->colors.size() ? mesh->colors[i] : Color::White();
+        data.insert(data.end(), {p.x, p.y, p.z, n.x, n.y, n.z, uv.x, uv.y, c.r, c.g, c.b, c.a});
+    }
+    if (!g.vao) {
+        glGenVertexArrays(1, &g.vao);
+        glGenBuffers(1, &g.vbo);
+        glGenBuffers(1, &g.ebo);
+        glBindVertexArray(g.vao);
+        glBindBuffer(GL_ARRAY_BUFFER, g.vbo);
+        SetVertexLayout();
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.ebo);
+        for (GLuint a = 4; a <= 8; ++a) {
+            glEnableVertexAttribArray(a);
+            glVertexAttribDivisor(a, 1);
+        }
+    }
+    glBindVertexArray(g.vao);
+    glBindBuffer(GL_ARRAY_BUFFER, g.vbo);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.size() * sizeof(float)), data.data(),
+                 GL_STATIC_DRAW);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER,
+                 static_cast<GLsizeiptr>(mesh->indices.size() * sizeof(std::uint32_t)), mesh->indices.data(),
+                 GL_STATIC_DRAW);
+    g.indexCount = static_cast<GLsizei>(mesh->indices.size());
+    return &g;
+}
+
+GLuint GlBackend::TextureFor(const std::shared_ptr<const Texture>& texture, GLuint fallback) {
+    if (!texture || texture->Width() <= 0 || texture->Height() <= 0) return fallback;
+    GpuTexture& g = _textures[texture.get()];
+    if (!g.source.expired() && g.version == texture->Version()) return g.id;
+    if (g.id) glDeleteTextures(1, &g.id);
+    g.source = texture;
+    g.version = texture->Version();
+    g.id = MakeTexture(texture->Width(), texture->Height(), texture->Pixels().data(), texture->Repeat());
+    return g.id;
+}
+
+const GpuTerrain* GlBackend::TerrainFor(const std::shared_ptr<const TerrainData>& terrain) {
+    GpuTerrain& g = _terrainCache[terrain.get()];
+    if (!g.source.expired() && g.version == terrain->version) return &g;
+    g.source = terrain;
+    g.version = terrain->version;
+    const TerrainData& d = *terrain;
+    const int res = d.heightResolution;
+    const float cell = static_cast<float>(res - 1);
+    const float dx = d.size.x / cell;
+    const float dz = d.size.z / cell;
+    std::vector<float> data;
+    data.reserve(static_cast<std::size_t>(res * res) * 12);
+    for (int z = 0; z < res; ++z)
+        for (int x = 0; x < res; ++x) {
+            const float h = d.HeightAt(x, z) * d.size.y;
+            // Normal from the slopes across neighbouring samples.
+            const float sx = (d.HeightAt(x + 1, z) - d.HeightAt(x - 1, z)) * d.size.y /
+                             (dx * static_cast<float>((x > 0 && x < res - 1) ? 2 : 1));
+            const float sz = (d.HeightAt(x, z + 1) - d.HeightAt(x, z - 1)) * d.size.y /
+                             (dz * static_cast<float>((z > 0 && z < res - 1) ? 2 : 1));
+            const Vector3 n = Vector3{-sx, 1.0f, -sz}.Normalized();
+            const float u = static_cast<float>(x) / cell;
+            const float v = static_cast<float>(z) / cell;
+            data.insert(data.end(), {u * d.size.x, h, v * d.size.z, n.x, n.y, n.z, u, v, 1, 1, 1, 1});
+        }
+    std::vector<std::uint32_t> indices;
+    indices.reserve(static_cast<std::size_t>((res - 1) * (res - 1)) * 6);
+    for (int z = 0; z + 1 < res; ++z)
+        for (int x = 0; x + 1 < res; ++x) {
+            const auto i = static_cast<std::uint32_t>(z * res + x);
+            const auto up = i + static_cast<std::uint32_t>(res);
+            // Clockwise seen from above (+y) in engine space.
+            indices.insert(indices.end(), {i, up, up + 1, i, up + 1, i + 1});
+        }
+    if (!g.vao) {
+        glGenVertexArrays(1, &g.vao);
+        glGenBuffers(1, &g.vbo);
+        glGenBuffers(1, &g.ebo);
+        glBindVertexArray(g.vao);
+        glBindBuffer(GL_ARRAY_BUFFER, g.vbo);
+        SetVertexLayout();
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.ebo);
+    }
+    glBindVertexArray(g.vao);
+    glBindBuffer(GL_ARRAY_BUFFER, g.vbo);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.size() * sizeof(float)), data.data(),
+                 GL_STATIC_DRAW);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size() * sizeof(std::uint32_t)),
+                 indices.data(), GL_STATIC_DRAW);
+    g.indexCount = static_cast<GLsizei>(indices.size());
+
+    // The first four layers' weights as one RGBA texture, row z = 0 first (so v follows z).
+    const int w = std::max(1, d.alphamapWidth);
+    const int h = std::max(1, d.alphamapHeight);
+    std::vector<std::uint8_t> splat(static_cast<std::size_t>(w * h) * 4, 0);
+    if (d.layers.empty()) {
+        for (std::size_t i = 0; i < splat.size(); i += 4) splat[i] = 255;
+    } else {
+        for (int z = 0; z < d.alphamapHeight; ++z)
+            for (int x = 0; x < d.alphamapWidth; ++x) {
+                const auto weights = d.GetAlphamap(x, z);
+                for (std::size_t l = 0; l < std::min<std::size_t>(4, weights.size()); ++l)
+                    splat[static_cast<std::size_t>((z * w + x) * 4) + l] =
+                        static_cast<std::uint8_t>(std::lround(std::clamp(weights[l], 0.0f, 1.0f) * 255.0f));
+            }
+    }
+    if (d.layers.size() > 4)
+        Log::Error("Renderer: terrain '" + d.Path() + "' has " + std::to_string(d.layers.size()) +
+                   " layers; only the first 4 are drawn");
+    if (!g.splat) glGenTextures(1, &g.splat);
+    glBindTexture(GL_TEXTURE_2D, g.splat);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, splat.data());
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    return &g;
+}
+
+void GlBackend::UploadInstances(const RenderFrame& frame) {
+    const std::size_t bytes = frame.instances.size() * sizeof(RenderInstance);
+    glBindBuffer(GL_ARRAY_BUFFER, _instanceVbo);
+    if (bytes > _instanceCapacity) {
+        _instanceCapacity = std::max<std::size_t>(bytes, _instanceCapacity * 2);
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(_instanceCapacity), nullptr, GL_STREAM_DRAW);
+    } else {
+        // Orphan last frame's storage so the driver need not wait for it.
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(_instanceCapacity), nullptr, GL_STREAM_DRAW);
+    }
+    if (bytes) glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), frame.instances.data());
+}
+
+void GlBackend::DrawBatches(const std::vector<RenderBatch>& batches, const Program& program, bool material) {
+    for (const RenderBatch& batch : batches) {
+        const GpuMesh* mesh = MeshFor(batch.mesh);
+        if (!mesh || mesh->indexCount == 0) continue;
+        glBindVertexArray(mesh->vao);
+        glBindBuffer(GL_ARRAY_BUFFER, _instanceVbo);
+        const std::size_t base = batch.firstInstance * sizeof(RenderInstance);
+        for (GLuint a = 0; a < 4; ++a)
+            glVertexAttribPointer(4 + a, 4, GL_FLOAT, GL_FALSE, sizeof(RenderInstance),
+                                  Offset(base + a * 4 * sizeof(float)));
+        glVertexAttribPointer(8, 4, GL_FLOAT, GL_FALSE, sizeof(RenderInstance),
+                              Offset(base + offsetof(RenderInstance, color)));
+        if (material) {
+            glActiveTexture(GL_TEXTURE0);
+            glBindTexture(GL_TEXTURE_2D, TextureFor(batch.texture, _white));
+            program.Vec4("uUvTransform", batch.uvTransform);
+            program.Int("uReceiveShadows", batch.receiveShadows ? 1 : 0);
+        }
+        glDrawElementsInstanced(GL_TRIANGLES, mesh->indexCount, GL_UNSIGNED_INT, nullptr,
+                                static_cast<GLsizei>(batch.instanceCount));
+    }
+}
+
+void GlBackend::DrawTerrains(const RenderFrame& frame, const Program& program, bool shadowPass) {
+    for (const TerrainDraw& t : frame.terrains) {
+        if (shadowPass && !t.castShadows) continue;
+        const GpuTerrain* g = TerrainFor(t.data);
+        glBindVertexArray(g->vao);
+        // One instance: the model matrix and colour come from constant attribute values.
+        glVertexAttrib4f(4, 1, 0, 0, 0);
+        glVertexAttrib4f(5, 0, 1, 0, 0);
+        glVertexAttrib4f(6, 0, 0, 1, 0);
+        glVertexAttrib4f(7, t.origin.x, t.origin.y, t.origin.z, 1);
+        glVertexAttrib4f(8, 1, 1, 1, 1);
+        if (!shadowPass) {
+            program.Vec4("uUvTransform", {1, 1, 0, 0});
+            program.Int("uReceiveShadows", 1);
+            glActiveTexture(GL_TEXTURE2);
+            glBindTexture(GL_TEXTURE_2D, g->splat);
+            float tiles[8];
+            for (std::size_t l = 0; l < 4; ++l) {
+                const bool has = l < t.data->layers.size();
+                glActiveTexture(static_cast<GLenum>(GL_TEXTURE3 + l));
+                glBindTexture(GL_TEXTURE_2D, has ? TextureFor(t.data->layers[l].texture, _white) : _white);
+                const Vector2 tile = has ? t.data->layers[l].tileSize : Vector2{1, 1};
+                tiles[l * 2] = t.data->size.x / std::max(1e-3f, tile.x);
+                tiles[l * 2 + 1] = t.data->size.z / std::max(1e-3f, tile.y);
+            }
+            glUniform2fv(program.Loc("uLayerTiles"), 4, tiles);
+        }
+        glDrawElements(GL_TRIANGLES, g->indexCount, GL_UNSIGNED_INT, nullptr);
+    }
+}
+
+void GlBackend::SetFrameUniforms(const Program& p, const RenderFrame& frame) {
+    glUseProgram(p.id);
+    p.Mat4("uViewProjection", frame.viewProjection);
+    // Light clip space to shadow-map texture space happens in the shader (* 0.5 + 0.5).
+    p.Mat4("uShadowMatrix", frame.shadowViewProjection);
+    p.Float("uNormalBias", frame.shadowTexelWorld * 1.5f);
+    p.Vec3("uLightDirection", frame.lightDirection);
+    p.Rgb("uLightColor", frame.hasLight ? frame.lightColor : Color::Black());
+    p.Rgb("uAmbient", frame.ambient);
+    p.Int("uShadowMode", frame.shadowMode);
+    p.Float("uShadowStrength", frame.shadowStrength);
+    p.Float("uShadowTexel", 1.0f / static_cast<float>(_shadowSize));
+    p.Int("uFogMode", frame.fogMode);
+    p.Rgb("uFogColor", frame.fogColor);
+    p.Vec3("uFogParams", {frame.fogDensity, frame.fogStart, frame.fogEnd});
+    p.Vec3("uCameraPosition", frame.cameraPosition);
+    p.Int("uShadowMap", 1);
+    p.Int("uMainTexture", 0);
+    p.Int("uSplat", 2);
+    p.Int("uLayer0", 3);
+    p.Int("uLayer1", 4);
+    p.Int("uLayer2", 5);
+    p.Int("uLayer3", 6);
+}
+
+void GlBackend::ShadowPass(const RenderFrame& frame) {
+    glBindFramebuffer(GL_FRAMEBUFFER, _shadowFbo);
+    glViewport(0, 0, _shadowSize, _shadowSize);
+    glClear(GL_DEPTH_BUFFER_BIT);
+    glActiveTexture(GL_TEXTURE1);
+    glBindTexture(GL_TEXTURE_2D, 0);  // not sampled while it is being written
+    glActiveTexture(GL_TEXTURE0);
+    // Both faces cast, so open meshes (planes, quads) cast too; the offset keeps surfaces from
+    // shadowing themselves.
+    glDisable(GL_CULL_FACE);
+    glEnable(GL_POLYGON_OFFSET_FILL);
+    glPolygonOffset(1.5f, 2.0f);
+    glUseProgram(_depth.id);
+    _depth.Mat4("uViewProjection", frame.shadowViewProjection);
+    _depth.Mat4("uShadowMatrix", frame.shadowViewProjection);
+    _depth.Float("uNormalBias", 0.0f);
+    _depth.Vec4("uUvTransform", {1, 1, 0, 0});
+    DrawBatches(frame.shadowBatches, _depth, false);
+    DrawTerrains(frame, _depth, true);
+    glDisable(GL_POLYGON_OFFSET_FILL);
+}
+
+void GlBackend::SkyPass(const RenderFrame& frame) {
+    glUseProgram(_sky.id);
+    _sky.Mat4("uInverseViewProjection", frame.inverseViewProjection);
+    _sky.Vec3("uCameraPosition", frame.cameraPosition);
+    _sky.Rgb("uTop", frame.skyTop);
+    _sky.Rgb("uHorizon", frame.skyHorizon);
+    _sky.Rgb("uBottom", frame.skyBottom);
+    glDepthFunc(GL_LEQUAL);
+    glDepthMask(GL_FALSE);
+    glDisable(GL_CULL_FACE);
+    glBindVertexArray(_emptyVao);
+    glDrawArrays(GL_TRIANGLES, 0, 3);
+    glDepthMask(GL_TRUE);
+    glDepthFunc(GL_LESS);
+}
+
+void GlBackend::ParticlePass(const RenderFrame& frame) {
+    if (frame.particles.empty()) return;
+    glBindBuffer(GL_ARRAY_BUFFER, _particleVbo);
+    const std::size_t bytes = frame.particles.size() * sizeof(ParticleInstance);
+    if (bytes > _particleCapacity) _particleCapacity = std::max<std::size_t>(bytes, _particleCapacity * 2);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(_particleCapacity), nullptr, GL_STREAM_DRAW);
+    glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), frame.particles.data());
+    glUseProgram(_particle.id);
+    _particle.Mat4("uViewProjection", frame.viewProjection);
+    _particle.Vec3("uRight", frame.cameraRight);
+    _particle.Vec3("uUp", frame.cameraUp);
+    _particle.Int("uTexture", 0);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glDepthMask(GL_FALSE);
+    glDisable(GL_CULL_FACE);
+    glBindVertexArray(_particleVao);
+    glActiveTexture(GL_TEXTURE0);
+    for (const ParticleDraw& d : frame.particleDraws) {
+        glBindTexture(GL_TEXTURE_2D, TextureFor(d.texture, _dot));
+        const std::size_t base = d.first * sizeof(ParticleInstance);
+        glVertexAttribPointer(0, 4, GL_FLOAT, GL_FALSE, sizeof(ParticleInstance), Offset(base));
+        glVertexAttribPointer(1, 4, GL_FLOAT, GL_FALSE, sizeof(ParticleInstance),
+                              Offset(base + offsetof(ParticleInstance, color)));
+        glDrawArraysInstanced(GL_TRIANGLE_STRIP, 0, 4, static_cast<GLsizei>(d.count));
+    }
+    glDepthMask(GL_TRUE);
+    glDisable(GL_BLEND);
+}
+
+void GlBackend::UiPass(const RenderFrame& frame, const UiDrawList& ui) {
+    if (ui.quads.empty()) return;
+    _uiVertices.clear();
+    _uiVertices.reserve(ui.quads.size() * 6 * 8);
+    for (const UiQuad& q : ui.quads) {
+        const float corners[4][4] = {{q.min.x, q.min.y, q.uvMin.x, q.uvMin.y},
+                                     {q.max.x, q.min.y, q.uvMax.x, q.uvMin.y},
+                                     {q.max.x, q.max.y, q.uvMax.x, q.uvMax.y},
+                                     {q.min.x, q.max.y, q.uvMin.x, q.uvMax.y}};
+        for (const int i : {0, 1, 2, 0, 2, 3})
+            _uiVertices.insert(_uiVertices.end(), {corners[i][0], corners[i][1], corners[i][2], corners[i][3],
+                                                   q.color.r, q.color.g, q.color.b, q.color.a});
+    }
+    glBindBuffer(GL_ARRAY_BUFFER, _uiVbo);
+    const std::size_t bytes = _uiVertices.size() * sizeof(float);
+    if (bytes > _uiCapacity) _uiCapacity = std::max<std::size_t>(bytes, _uiCapacity * 2);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(_uiCapacity), nullptr, GL_STREAM_DRAW);
+    glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), _uiVertices.data());
+
+    glUseProgram(_ui.id);
+    _ui.Vec2("uScreen", static_cast<float>(frame.width), static_cast<float>(frame.height));
+    _ui.Int("uTexture", 0);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_CULL_FACE);
+    glEnable(GL_BLEND);
+    // Colour blends over the scene; the frame's alpha stays opaque.
+    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ZERO, GL_ONE);
+    glBindVertexArray(_uiVao);
+    glActiveTexture(GL_TEXTURE0);
+    // Runs of quads with the same texture go in one draw.
+    std::size_t start = 0;
+    for (std::size_t i = 1; i <= ui.quads.size(); ++i) {
+        if (i < ui.quads.size() && ui.quads[i].texture == ui.quads[start].texture) continue;
+        glBindTexture(GL_TEXTURE_2D, TextureFor(ui.quads[start].texture, _white));
+        glDrawArrays(GL_TRIANGLES, static_cast<GLint>(start * 6), static_cast<GLsizei>((i - start) * 6));
+        start = i;
+    }
+    glDisable(GL_BLEND);
+    glEnable(GL_DEPTH_TEST);
+}
+
+void GlBackend::Sweep() {
+    for (auto it = _meshes.begin(); it != _meshes.end();) {
+        if (it->second.source.expired()) {
+            glDeleteVertexArrays(1, &it->second.vao);
+            glDeleteBuffers(1, &it->second.vbo);
+            glDeleteBuffers(1, &it->second.ebo);
+            it = _meshes.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    for (auto it = _textures.begin(); it != _textures.end();) {
+        if (it->second.source.expired()) {
+            glDeleteTextures(1, &it->second.id);
+            it = _textures.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    for (auto it = _terrainCache.begin(); it != _terrainCache.end();) {
+        if (it->second.source.expired()) {
+            glDeleteVertexArrays(1, &it->second.vao);
+            glDeleteBuffers(1, &it->second.vbo);
+            glDeleteBuffers(1, &it->second.ebo);
+            glDeleteTextures(1, &it->second.splat);
+            it = _terrainCache.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+void GlBackend::Draw(const RenderFrame& frame, const UiDrawList& ui) {
+    EnsureTarget(frame.width, frame.height);
+    if (++_frames % 60 == 0) Sweep();
+    UploadInstances(frame);
+
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LESS);
+    glDepthMask(GL_TRUE);
+    glDisable(GL_BLEND);
+    if (frame.hasCamera && frame.shadowMode > 0) ShadowPass(frame);
+
+    glBindFramebuffer(GL_FRAMEBUFFER, _samples > 1 ? _msFbo : _fbo);
+    glViewport(0, 0, frame.width, frame.height);
+    const Color clear = frame.skybox ? frame.skyHorizon : frame.background;
+    glClearColor(clear.r, clear.g, clear.b, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    if (frame.hasCamera) {
+        glEnable(GL_CULL_FACE);
+        glCullFace(GL_BACK);
+        glFrontFace(GL_CW);
+        glActiveTexture(GL_TEXTURE1);
+        glBindTexture(GL_TEXTURE_2D, _shadowMap);
+        // Uploads bind to the active unit: keep it off the shadow map's.
+        glActiveTexture(GL_TEXTURE0);
+        SetFrameUniforms(_lit, frame);
+        DrawBatches(frame.batches, _lit, true);
+        if (!frame.terrains.empty()) {
+            SetFrameUniforms(_terrain, frame);
+            DrawTerrains(frame, _terrain, false);
+        }
+        if (frame.skybox) SkyPass(frame);
+        ParticlePass(frame);
+    }
+    if (_samples > 1) {
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, _msFbo);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, _fbo);
+        glBlitFramebuffer(0, 0, frame.width, frame.height, 0, 0, frame.width, frame.height,
+                          GL_COLOR_BUFFER_BIT, GL_NEAREST);
+        glBindFramebuffer(GL_FRAMEBUFFER, _fbo);
+    }
+    UiPass(frame, ui);
+    glBindVertexArray(0);
+    _drewFrame = true;
+}
+
+void GlBackend::Present() {
+    if (!_drewFrame) return;
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, _fbo);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+    const int w = std::max(1, _window.DrawableWidth());
+    const int h = std::max(1, _window.DrawableHeight());
+    glViewport(0, 0, w, h);
+    glBlitFramebuffer(0, 0, _fboWidth, _fboHeight, 0, 0, w, h, GL_COLOR_BUFFER_BIT,
+                      (w == _fboWidth && h == _fboHeight) ? GL_NEAREST : GL_LINEAR);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    _window.Present();
+}
+
+bool GlBackend::ReadLastFrame(int& width, int& height, std::vector<std::uint8_t>& rgba) {
+    if (!_drewFrame) return false;
+    width = _fboWidth;
+    height = _fboHeight;
+    std::vector<std::uint8_t> bottomUp(static_cast<std::size_t>(width * height) * 4);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, _fbo);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, bottomUp.data());
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+    // OpenGL's rows start at the bottom; images start at the top.
+    rgba.resize(bottomUp.size());
+    const std::size_t row = static_cast<std::size_t>(width) * 4;
+    for (int y = 0; y < height; ++y)
+        std::copy_n(
+            bottomUp.begin() + static_cast<std::ptrdiff_t>(static_cast<std::size_t>(height - 1 - y) * row),
+            row, rgba.begin() + static_cast<std::ptrdiff_t>(static_cast<std::size_t>(y) * row));
+    for (std::size_t i = 3; i < rgba.size(); i += 4) rgba[i] = 255;
+    return true;
+}
+
+}  // namespace
+
+std::unique_ptr<RenderBackend> CreateGlBackend(Window& window, int shadowMapSize, int msaaSamples) {
+    auto backend = std::make_unique<GlBackend>(window, shadowMapSize, msaaSamples);
+    if (!backend->Init()) {
+        Log::Error("Renderer: cannot start OpenGL drawing; nothing will be shown");
+        return nullptr;
+    }
+    return backend;
+}
+
+}  // namespace Engine

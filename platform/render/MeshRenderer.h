@@ -1,0 +1,52 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "platform/core/Component.h"
+#include "platform/core/Registry.h"
+#include "platform/render/Material.h"
+#include "platform/render/Mesh.h"
+
+namespace Engine {
+
+/// Draws a mesh at its node's placement with a material. Content names the mesh by path:
+/// "primitive:cube" (sphere, capsule, cylinder, plane, quad) or an OBJ file under content/.
+class MeshRenderer : public Component {
+public:
+    /// nullptr or an empty mesh: nothing is drawn.
+    std::shared_ptr<Mesh> mesh;
+    /// The material used when `sharedMaterial` is empty.
+    Material material;
+    /// A material asset shared by many renderers; when set it wins over `material`.
+    std::shared_ptr<Material> sharedMaterial;
+    /// Drawn into the sun's shadow map.
+    bool castShadows = true;
+    /// Darkened where the sun's shadow falls on it.
+    bool receiveShadows = true;
+
+    MeshRenderer() = default;
+    ~MeshRenderer() override;
+    /// Designer fields: mesh (a path), material (a record), sharedMaterial (a path), castShadows,
+    /// receiveShadows.
+    static void Reflect(TypeBuilder<MeshRenderer>& t);
+
+    /// The material this renderer draws with (the shared one when set).
+    const Material& GetMaterial() const { return sharedMaterial ? *sharedMaterial : material; }
+    /// The main texture of that material (footstep surfaces compare it), or nullptr.
+    const std::shared_ptr<Texture>& MainTexture() const { return GetMaterial().mainTexture; }
+
+    /// Engine-internal: the enabled renderers in active nodes (any world), in no set order.
+    static const std::vector<MeshRenderer*>& ActiveRenderers();
+
+protected:
+    void OnEnable() override;
+    void OnDisable() override;
+
+private:
+    void Unlist();
+    std::size_t _slot = SIZE_MAX;
+};
+
+}  // namespace Engine

@@ -1,0 +1,120 @@
+#pragma once
+
+// Engine-internal: one frame as the render service hands it to a backend. Everything here is
+// in engine space; the matrices already map to clip space (see RenderMath.h).
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/core/Matrix4x4.h"
+#include "platform/core/Vector.h"
+#include "platform/render/Mesh.h"
+#include "platform/render/RenderSettings.h"
+#include "platform/render/TerrainData.h"
+#include "platform/render/Texture.h"
+#include "platform/ui/UiDrawList.h"
+
+namespace Engine {
+
+/// One instance of a batch: its model matrix (column-major) and colour.
+struct RenderInstance {
+    float model[16];
+    float color[4];
+};
+
+/// Instances that share a mesh and a material, drawn with one instanced call.
+struct RenderBatch {
+    std::shared_ptr<const Mesh> mesh;
+    std::shared_ptr<const Texture> texture;       // nullptr: white
+    Vector4 uvTransform{1.0f, 1.0f, 0.0f, 0.0f};  // tiling xy, offset zw
+    bool receiveShadows = true;
+    std::uint32_t firstInstance = 0;
+    std::uint32_t instanceCount = 0;
+};
+
+struct TerrainDraw {
+    std::shared_ptr<const TerrainData> data;
+    Vector3 origin;
+    bool castShadows = true;
+};
+
+/// One billboard: centre and size, colour.
+struct ParticleInstance {
+    float positionSize[4];
+    float color[4];
+};
+
+struct ParticleDraw {
+    std::shared_ptr<const Texture> texture;  // nullptr: the round dot
+    std::uint32_t first = 0;
+    std::uint32_t count = 0;
+};
+
+struct RenderFrame {
+    int width = 1;
+    int height = 1;
+    bool hasCamera = false;
+    Matrix4x4 viewProjection;  // world to clip
+    Matrix4x4 inverseViewProjection;
+    Vector3 cameraPosition;
+    Vector3 cameraRight;
+    Vector3 cameraUp;
+    bool skybox = true;
+    Color background;
+
+    Color ambient;
+    int fogMode = -1;  // -1 off, else FogMode
+    Color fogColor;
+    float fogDensity = 0.0f;
+    float fogStart = 0.0f;
+    float fogEnd = 1.0f;
+    Color skyTop, skyHorizon, skyBottom;
+
+    bool hasLight = false;
+    Vector3 lightDirection{0.0f, -1.0f, 0.0f};  // the way the light travels
+    Color lightColor;                           // colour times intensity
+    int shadowMode = 0;                         // 0 none, 1 hard, 2 soft
+    float shadowStrength = 1.0f;
+    Matrix4x4 shadowViewProjection;  // world to the light's clip space
+    float shadowTexelWorld = 0.05f;  // metres per shadow-map texel
+
+    std::vector<RenderInstance> instances;  // main and shadow batches index into it
+    std::vector<RenderBatch> batches;
+    std::vector<RenderBatch> shadowBatches;
+    std::vector<TerrainDraw> terrains;
+    std::vector<ParticleInstance> particles;
+    std::vector<ParticleDraw> particleDraws;
+
+    void Clear() {
+        instances.clear();
+        batches.clear();
+        shadowBatches.clear();
+        terrains.clear();
+        particles.clear();
+        particleDraws.clear();
+        hasCamera = false;
+        hasLight = false;
+        shadowMode = 0;
+    }
+};
+
+/// Draws frames. The OpenGL one lives in GlBackend.cpp; headless runs have none.
+class RenderBackend {
+public:
+    virtual ~RenderBackend() = default;
+    /// Draws the frame and the UI over it into the backend's own frame buffer.
+    virtual void Draw(const RenderFrame& frame, const UiDrawList& ui) = 0;
+    /// Shows the last drawn frame on the window.
+    virtual void Present() = 0;
+    /// The last drawn frame, RGBA8, top row first; false when nothing was drawn.
+    virtual bool ReadLastFrame(int& width, int& height, std::vector<std::uint8_t>& rgba) = 0;
+};
+
+class Window;
+/// The OpenGL 3.3 backend on the window's context (msaaSamples <= 1: no multisampling); nullptr
+/// after one error line on failure.
+std::unique_ptr<RenderBackend> CreateGlBackend(Window& window, int shadowMapSize, int msaaSamples);
+
+}  // namespace Engine

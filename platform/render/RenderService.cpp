@@ -1,0 +1,350 @@
+#include "platform/render/RenderService.h"
+
+#include <stb_image_write.h>
+
+#include <algorithm>
+#include <cmath>
+#include <numeric>
+#include <tuple>
+#include <unordered_map>
+
+#include "platform/core/Log.h"
+#include "platform/core/Node.h"
+#include "platform/render/Camera.h"
+#include "platform/render/Light.h"
+#include "platform/render/MeshRenderer.h"
+#include "platform/render/ParticleSystem.h"
+#include "platform/render/RenderFrame.h"
+#include "platform/render/RenderMath.h"
+#include "platform/render/RenderSettings.h"
+#include "platform/render/Screen.h"
+#include "platform/render/Terrain.h"
+#include "platform/render/Window.h"
+
+namespace Engine {
+namespace {
+
+/// Bounds of a mesh, recomputed only when its version changes.
+struct BoundsCache {
+    struct Entry {
+        std::weak_ptr<const Mesh> mesh;
+        std::uint64_t version = 0;
+        Vector3 min, max;
+    };
+    std::unordered_map<const Mesh*, Entry> entries;
+    std::int64_t sweepFrame = 0;
+
+    const Entry& Get(const std::shared_ptr<Mesh>& mesh) {
+        Entry& e = entries[mesh.get()];
+        if (e.mesh.expired() || e.version != mesh->version) {
+            e.mesh = mesh;
+            e.version = mesh->version;
+            e.min = mesh->BoundsMin();
+            e.max = mesh->BoundsMax();
+        }
+        return e;
+    }
+    void Sweep() {
+        std::erase_if(entries, [](const auto& kv) { return kv.second.mesh.expired(); });
+    }
+};
+BoundsCache& Bounds() {
+    static BoundsCache cache;
+    return cache;
+}
+
+RenderInstance MakeInstance(const Matrix4x4& m, Color c) {
+    RenderInstance out;
+    std::copy(m.m.begin(), m.m.end(), out.model);
+    out.color[0] = c.r;
+    out.color[1] = c.g;
+    out.color[2] = c.b;
+    out.color[3] = c.a;
+    return out;
+}
+
+struct Pending {
+    const Mesh* mesh;
+    const Texture* texture;
+    Vector4 uv;
+    bool receive;
+    const MeshRenderer* renderer;
+    std::uint32_t instance;
+};
+
+auto KeyOf(const Pending& p) {
+    return std::make_tuple(p.mesh, p.texture, p.uv.x, p.uv.y, p.uv.z, p.uv.w, p.receive);
+}
+
+/// Sorts pending draws by mesh and material and turns runs of equal keys into batches whose
+/// instances are contiguous in `frame.instances`.
+void MakeBatches(std::vector<Pending>& pending, const std::vector<RenderInstance>& scratch,
+                 RenderFrame& frame, std::vector<RenderBatch>& out) {
+    std::stable_sort(pending.begin(), pending.end(),
+                     [](const Pending& a, const Pending& b) { return KeyOf(a) < KeyOf(b); });
+    for (std::size_t i = 0; i < pending.size();) {
+        const Pending& first = pending[i];
+        RenderBatch batch;
+        batch.mesh = first.renderer->mesh;
+        batch.texture = first.texture ? first.renderer->MainTexture() : nullptr;
+        batch.uvTransform = first.uv;
+        batch.receiveShadows = first.receive;
+        batch.firstInstance = static_cast<std::uint32_t>(frame.instances.size());
+        std::size_t j = i;
+        for (; j < pending.size() && KeyOf(pending[j]) == KeyOf(first); ++j)
+            frame.instances.push_back(scratch[pending[j].instance]);
+        batch.instanceCount = static_cast<std::uint32_t>(j - i);
+        out.push_back(std::move(batch));
+        i = j;
+    }
+}
+
+/// The orthographic box of the shadow map: a sphere around the part of the camera's view up to
+/// `distance`, seen from the light, its centre snapped to whole texels so shadows do not
+/// shimmer as the camera moves.
+void FitShadowBox(const Camera& camera, Vector3 lightDirection, float distance, int mapSize,
+                  RenderFrame& frame) {
+    const float nearZ = camera.nearClipPlane;
+    const float farZ = std::max(nearZ + 0.1f, std::min(camera.farClipPlane, distance));
+    const float tanHalf = std::tan(camera.fieldOfView * 0.5f * Mathf::Deg2Rad);
+    const float aspect = camera.Aspect();
+    const Vector3 position = camera.GetNode().Position();
+    const Quaternion rotation = camera.GetNode().Rotation();
+    Vector3 corners[8];
+    int k = 0;
+    for (const float z : {nearZ, farZ})
+        for (const float sx : {-1.0f, 1.0f})
+            for (const float sy : {-1.0f, 1.0f})
+                corners[k++] = position + rotation * Vector3{sx * tanHalf * aspect * z, sy * tanHalf * z, z};
+    Vector3 centre;
+    for (const Vector3& c : corners) centre += c;
+    centre = centre / 8.0f;
+    float radius = 0.0f;
+    for (const Vector3& c : corners) radius = std::max(radius, Vector3::Distance(c, centre));
+    radius = std::ceil(radius);
+
+    const Vector3 up = std::fabs(lightDirection.y) > 0.99f ? Vector3::Forward() : Vector3::Up();
+    const Quaternion lightRotation = Quaternion::LookRotation(lightDirection, up);
+    const float texel = 2.0f * radius / static_cast<float>(mapSize);
+    Vector3 local = lightRotation.Inverse() * centre;
+    local.x = std::floor(local.x / texel) * texel;
+    local.y = std::floor(local.y / texel) * texel;
+    const Vector3 snapped = lightRotation * local;
+    const Matrix4x4 view = Matrix4x4::TRS(snapped, lightRotation, Vector3::One()).Inverse();
+    // Casters up to this far toward the light (tall buildings, the hill behind) still cast.
+    const float reach = std::max(radius, 80.0f);
+    frame.shadowViewProjection = RenderMath::Orthographic(radius, radius, -radius - reach, radius) * view;
+    frame.shadowTexelWorld = texel;
+}
+
+class NullBackend final : public RenderBackend {
+public:
+    void Draw(const RenderFrame&, const UiDrawList&) override {}
+    void Present() override {}
+    bool ReadLastFrame(int&, int&, std::vector<std::uint8_t>&) override { return false; }
+};
+
+}  // namespace
+
+RenderService::RenderService(std::shared_ptr<Window> window, Settings settings)
+    : _window(std::move(window)), _frame(std::make_unique<RenderFrame>()), _settings(settings) {
+    _settings.shadowMapSize = std::clamp(_settings.shadowMapSize, 256, 8192);
+    _settings.msaaSamples = std::clamp(_settings.msaaSamples, 0, 8);
+    if (_window && _window->IsOpen()) {
+        _window->MakeCurrent();
+        _backend = CreateGlBackend(*_window, _settings.shadowMapSize, _settings.msaaSamples);
+        if (_backend) _headless = false;
+    }
+    if (!_backend) _backend = std::make_unique<NullBackend>();
+}
+
+RenderService::~RenderService() {
+    // The backend's objects belong to the window's context: release them while it exists.
+    if (_window) _window->MakeCurrent();
+    _backend.reset();
+}
+
+void RenderService::BuildFrame(RenderFrame& frame) {
+    frame.Clear();
+    _stats = {};
+    frame.width = std::max(1, Screen::Width());
+    frame.height = std::max(1, Screen::Height());
+
+    const RenderSettings defaults;
+    const RenderSettings* env = RenderSettings::Active();
+    if (!env) env = &defaults;
+    frame.ambient = env->ambientLight;
+    frame.fogMode = env->fog ? static_cast<int>(env->fogMode) : -1;
+    frame.fogColor = env->fogColor;
+    frame.fogDensity = env->fogDensity;
+    frame.fogStart = env->fogStartDistance;
+    frame.fogEnd = env->fogEndDistance;
+    frame.skyTop = env->skyTopColor;
+    frame.skyHorizon = env->skyHorizonColor;
+    frame.skyBottom = env->skyBottomColor;
+
+    World* world = World::CurrentOrNull();
+    Camera* camera = Camera::Main();
+    if (!world || !camera) {
+        frame.background = Color::Black();
+        frame.skybox = false;
+        return;
+    }
+    frame.hasCamera = _stats.hasCamera = true;
+    const Node& cameraNode = camera->GetNode();
+    frame.cameraPosition = cameraNode.Position();
+    frame.cameraRight = cameraNode.Right();
+    frame.cameraUp = cameraNode.Up();
+    frame.skybox = camera->clearFlags == CameraClearFlags::Skybox;
+    frame.background = camera->backgroundColor;
+    frame.viewProjection = RenderMath::Perspective(camera->fieldOfView, camera->Aspect(),
+                                                   camera->nearClipPlane, camera->farClipPlane) *
+                           camera->WorldToCameraMatrix();
+    frame.inverseViewProjection = frame.viewProjection.Inverse();
+    const auto view = RenderMath::Frustum::FromClip(frame.viewProjection);
+
+    if (Light* light = Light::Active()) {
+        frame.hasLight = true;
+        frame.lightDirection = light->GetNode().Forward().Normalized();
+        frame.lightColor = {light->color.r * light->intensity, light->color.g * light->intensity,
+                            light->color.b * light->intensity, 1.0f};
+        frame.shadowStrength = std::clamp(light->shadowStrength, 0.0f, 1.0f);
+        frame.shadowMode =
+            light->shadows == LightShadows::None ? 0 : (light->shadows == LightShadows::Hard ? 1 : 2);
+        if (frame.shadowMode > 0)
+            FitShadowBox(*camera, frame.lightDirection, _settings.shadowDistance, _settings.shadowMapSize,
+                         frame);
+    }
+    const bool shadows = frame.shadowMode > 0 && frame.shadowStrength > 0.0f;
+    if (!shadows) frame.shadowMode = 0;
+    const auto shadowBox = RenderMath::Frustum::FromClip(frame.shadowViewProjection);
+
+    // Meshes: cull against the view and the shadow box, then batch by mesh and material.
+    std::vector<RenderInstance> scratch;
+    std::vector<Pending> main;
+    std::vector<Pending> casters;
+    auto& bounds = Bounds();
+    for (const MeshRenderer* r : MeshRenderer::ActiveRenderers()) {
+        if (!r->NodePtr() || r->GetNode().GetWorld() != world || !r->mesh || r->mesh->indices.empty())
+            continue;
+        ++_stats.renderers;
+        const Matrix4x4 model = r->GetNode().LocalToWorldMatrix();
+        const auto& b = bounds.Get(r->mesh);
+        Vector3 centre;
+        Vector3 extents;
+        RenderMath::TransformBounds(model, b.min, b.max, centre, extents);
+        const bool visible = view.Intersects(centre, extents);
+        const bool caster = shadows && r->castShadows && shadowBox.Intersects(centre, extents);
+        if (!visible && !caster) continue;
+        const Material& material = r->GetMaterial();
+        const auto index = static_cast<std::uint32_t>(scratch.size());
+        scratch.push_back(MakeInstance(model, material.color));
+        const Pending p{r->mesh.get(),
+                        material.mainTexture.get(),
+                        {material.mainTextureScale.x, material.mainTextureScale.y,
+                         material.mainTextureOffset.x, material.mainTextureOffset.y},
+                        r->receiveShadows,
+                        r,
+                        index};
+        if (visible) main.push_back(p);
+        if (caster) casters.push_back({r->mesh.get(), nullptr, {1, 1, 0, 0}, true, r, index});
+    }
+    _stats.visible = static_cast<int>(main.size());
+    _stats.shadowCasters = static_cast<int>(casters.size());
+    MakeBatches(main, scratch, frame, frame.batches);
+    MakeBatches(casters, scratch, frame, frame.shadowBatches);
+    _stats.batches = static_cast<int>(frame.batches.size());
+    _stats.shadowBatches = static_cast<int>(frame.shadowBatches.size());
+    _stats.shadowPass = shadows;
+    if (Time::FrameCount() % 120 == 0) bounds.Sweep();
+
+    for (Terrain* terrain : world->FindComponents<Terrain>()) {
+        if (!terrain->IsActiveAndEnabled() || !terrain->terrainData ||
+            terrain->terrainData->heightResolution < 2)
+            continue;
+        const Vector3 origin = terrain->GetPosition();
+        const Vector3 size = terrain->terrainData->size;
+        const Vector3 extents = size * 0.5f;
+        if (!view.Intersects(origin + extents, extents) && !(shadows && terrain->castShadows)) continue;
+        frame.terrains.push_back({terrain->terrainData, origin, terrain->castShadows});
+    }
+
+    // Particles, back to front across every system so blending comes out right.
+    struct Billboard {
+        float depth;
+        const ParticleSystem* system;
+        const ParticleSystem::Particle* particle;
+    };
+    std::vector<Billboard> billboards;
+    const Vector3 forward = cameraNode.Forward();
+    for (const ParticleSystem* system : ParticleSystem::ActiveSystems()) {
+        if (!system->NodePtr() || system->GetNode().GetWorld() != world) continue;
+        for (const auto& p : system->Particles()) {
+            const float depth = Vector3::Dot(p.position - frame.cameraPosition, forward);
+            if (depth < camera->nearClipPlane ||
+                !view.Intersects(p.position, Vector3::One() * (p.size * 0.5f)))
+                continue;
+            billboards.push_back({depth, system, &p});
+        }
+    }
+    std::stable_sort(billboards.begin(), billboards.end(),
+                     [](const Billboard& a, const Billboard& b) { return a.depth > b.depth; });
+    for (const Billboard& b : billboards) {
+        const auto& p = *b.particle;
+        const Texture* texture = b.system->texture.get();
+        if (frame.particleDraws.empty() || frame.particleDraws.back().texture.get() != texture)
+            frame.particleDraws.push_back(
+                {b.system->texture, static_cast<std::uint32_t>(frame.particles.size()), 0});
+        frame.particles.push_back({{p.position.x, p.position.y, p.position.z, p.size},
+                                   {p.color.r, p.color.g, p.color.b, p.color.a}});
+        ++frame.particleDraws.back().count;
+    }
+    _stats.particles = static_cast<int>(frame.particles.size());
+}
+
+void RenderService::Render() {
+    BuildFrame(*_frame);
+    const UiDrawList& ui = UiDrawList::Current();
+    _stats.uiQuads = static_cast<int>(ui.quads.size());
+    if (_headless) return;
+    _window->MakeCurrent();
+    _backend->Draw(*_frame, ui);
+    _backend->Present();
+}
+
+bool RenderService::ReadLastFrame(int& width, int& height, std::vector<std::uint8_t>& rgba) {
+    if (_headless) return false;
+    _window->MakeCurrent();
+    return _backend->ReadLastFrame(width, height, rgba);
+}
+
+bool RenderService::SaveScreenshot(const std::string& pngPath) {
+    int width = 0;
+    int height = 0;
+    std::vector<std::uint8_t> rgba;
+    if (!ReadLastFrame(width, height, rgba)) {
+        Log::Error(
+            "Screenshot: no frame to save to '" + pngPath + "' (" +
+            (_headless ? std::string("headless runs draw nothing") : std::string("nothing drawn yet")) + ")");
+        return false;
+    }
+    if (stbi_write_png(pngPath.c_str(), width, height, 4, rgba.data(), width * 4) == 0) {
+        Log::Error("Screenshot: cannot write '" + pngPath + "'");
+        return false;
+    }
+    Log::Info("Screenshot: wrote " + pngPath + " (" + std::to_string(width) + "x" + std::to_string(height) +
+              ")");
+    return true;
+}
+
+bool SaveScreenshot(const std::string& pngPath) {
+    World* world = World::CurrentOrNull();
+    RenderService* service = world ? world->GetService<RenderService>() : nullptr;
+    if (!service) {
+        Log::Error("Screenshot: no renderer to take '" + pngPath + "' from");
+        return false;
+    }
+    return service->SaveScreenshot(pngPath);
+}
+
+}  // namespace Engine

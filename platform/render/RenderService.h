@@ -1,0 +1,85 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/core/World.h"
+
+namespace Engine {
+
+class Window;
+class RenderBackend;
+struct RenderFrame;
+
+/// Figures of the last frame drawn (also counted by the null backend, which culls and batches
+/// the same way and only skips the drawing).
+struct RenderStats {
+    int renderers = 0;      ///< enabled mesh renderers in active nodes with a mesh
+    int visible = 0;        ///< of those, inside the camera's view
+    int batches = 0;        ///< instanced draws of the main pass (one per mesh + material)
+    int shadowCasters = 0;  ///< renderers drawn into the shadow map
+    int shadowBatches = 0;
+    int particles = 0;
+    int uiQuads = 0;
+    bool shadowPass = false;
+    bool hasCamera = false;
+};
+
+/// Quality settings of the renderer.
+struct RenderServiceSettings {
+    /// Texels per side of the shadow map (256 to 8192).
+    int shadowMapSize = 2048;
+    /// Metres from the camera that the shadow map covers (the smaller, the crisper).
+    float shadowDistance = 60.0f;
+    /// Samples per pixel of the 3D scene (0 or 1: none). Fixed when the service is created.
+    int msaaSamples = 0;
+};
+
+/// Draws the world once per frame in the Render hook: the main camera's view (opaque meshes in
+/// instanced batches culled against its view, terrain, one directional light with a shadow
+/// map, ambient light, fog, the sky gradient, particles as billboards), then
+/// UiDrawList::Current() in screen pixels on top. With a window it draws through OpenGL and
+/// presents the frame; with none (headless) it runs a null backend that still culls and counts.
+/// Add it after the UI service, whose Render fills the draw list.
+class RenderService : public EngineService {
+public:
+    using Settings = RenderServiceSettings;
+
+    /// `window` empty or not open: the null backend.
+    explicit RenderService(std::shared_ptr<Window> window, Settings settings = {});
+    ~RenderService() override;
+
+    /// Builds and draws this frame, then presents it.
+    void Render() override;
+
+    /// Writes the last drawn frame as a PNG, top row first. False with one error line when
+    /// there is no frame (headless) or the file cannot be written.
+    bool SaveScreenshot(const std::string& pngPath);
+    /// Reads the last drawn frame as RGBA8, top row first; false when there is none.
+    bool ReadLastFrame(int& width, int& height, std::vector<std::uint8_t>& rgba);
+
+    /// True with the null backend (no window, or OpenGL could not start).
+    bool IsHeadless() const { return _headless; }
+    /// Figures of the frame built last.
+    const RenderStats& Stats() const { return _stats; }
+    /// The shadow distance may change at any time; the map size and multisampling are fixed
+    /// when the service is created.
+    Settings& GetSettings() { return _settings; }
+
+private:
+    void BuildFrame(RenderFrame& frame);
+
+    std::shared_ptr<Window> _window;
+    std::unique_ptr<RenderBackend> _backend;
+    std::unique_ptr<RenderFrame> _frame;
+    Settings _settings;
+    RenderStats _stats;
+    bool _headless = true;
+};
+
+/// Writes the last frame of the current world's renderer as a PNG (the --screenshot flag).
+bool SaveScreenshot(const std::string& pngPath);
+
+}  // namespace Engine

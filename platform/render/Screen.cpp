@@ -1,0 +1,47 @@
+#include "platform/render/Screen.h"
+
+namespace Engine {
+namespace {
+struct State {
+    int width = 1280;
+    int height = 720;
+    bool fullscreen = false;
+    int sleepTimeout = Screen::NeverSleep;
+    Screen::Backend backend;
+};
+State& S() {
+    static State state;
+    return state;
+}
+}  // namespace
+
+int Screen::Width() { return S().width; }
+int Screen::Height() { return S().height; }
+bool Screen::FullScreen() { return S().fullscreen; }
+int Screen::SleepTimeout() { return S().sleepTimeout; }
+
+void Screen::SetResolution(int width, int height, bool fullscreen) {
+    if (width < 1 || height < 1) return;
+    if (S().backend.setResolution) {
+        S().backend.setResolution(width, height, fullscreen);
+    } else {
+        ReportSize(width, height, fullscreen);
+    }
+}
+
+void Screen::SetFullScreen(bool fullscreen) { SetResolution(S().width, S().height, fullscreen); }
+
+void Screen::SetSleepTimeout(int seconds) {
+    S().sleepTimeout = seconds;
+    if (S().backend.setSleepTimeout) S().backend.setSleepTimeout(seconds);
+}
+
+void Screen::ReportSize(int width, int height, bool fullscreen) {
+    if (width >= 1) S().width = width;
+    if (height >= 1) S().height = height;
+    S().fullscreen = fullscreen;
+}
+
+void Screen::SetBackend(Backend backend) { S().backend = std::move(backend); }
+
+}  // namespace Engine

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <functional>
+
+namespace Engine {
+
+/// The screen the game draws to: the window's drawable area, or in a headless run a virtual
+/// size (1280 x 720 unless --resolution says otherwise) that cameras and UI layout use alike.
+class Screen {
+public:
+    /// Sleep timeout value meaning "never let the display sleep".
+    static constexpr int NeverSleep = -1;
+
+    /// Width in pixels.
+    static int Width();
+    /// Height in pixels.
+    static int Height();
+    /// Asks for a size and mode. With a window the window changes (full screen takes the
+    /// desktop's size); headless the virtual size changes at once. Sizes below 1 are ignored.
+    static void SetResolution(int width, int height, bool fullscreen);
+    /// True while the window covers the screen (headless: what was last asked for).
+    static bool FullScreen();
+    /// SetResolution with the current size.
+    static void SetFullScreen(bool fullscreen);
+    /// Seconds of inactivity before the display may sleep; NeverSleep (-1) keeps it awake.
+    static int SleepTimeout();
+    static void SetSleepTimeout(int seconds);
+
+    // ---- for the window (engine-internal) ----
+    /// The window reports its current drawable size and mode here.
+    static void ReportSize(int width, int height, bool fullscreen);
+    /// Hooks through which the requests above reach a window; empty hooks mean headless.
+    struct Backend {
+        std::function<void(int width, int height, bool fullscreen)> setResolution;
+        std::function<void(int seconds)> setSleepTimeout;
+    };
+    static void SetBackend(Backend backend);
+};
+
+}  // namespace Engine

@@ -1,0 +1,195 @@
+#include "platform/render/Window.h"
+
+#include <SDL.h>
+#include <epoxy/gl.h>
+
+#include <algorithm>
+
+#include "platform/core/Application.h"
+#include "platform/core/Log.h"
+#include "platform/input/SdlInputFeed.h"
+#include "platform/render/Cursor.h"
+#include "platform/render/Screen.h"
+
+namespace Engine {
+
+struct Window::Impl {
+    SDL_Window* window = nullptr;
+    SDL_GLContext context = nullptr;
+    bool videoInitialised = false;
+    bool vsync = true;
+
+    void ReportSize() const {
+        int w = 0;
+        int h = 0;
+        SDL_GL_GetDrawableSize(window, &w, &h);
+        const bool fullscreen = (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN) != 0;
+        Screen::ReportSize(w, h, fullscreen);
+    }
+};
+
+Window::Window() : _impl(std::make_unique<Impl>()) {}
+Window::~Window() { Close(); }
+
+bool Window::Open(const WindowSettings& settings) {
+    if (IsOpen()) return true;
+    const char* hint = " Run with --headless to play without a window.";
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        Log::Error(std::string("Window: no display to open a window on (") + SDL_GetError() + ")." + hint);
+        return false;
+    }
+    _impl->videoInitialised = true;
+    // With no display SDL falls back to drivers that show nothing; only take those when asked for.
+    const std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
+    const char* requested = SDL_getenv("SDL_VIDEODRIVER");
+    if ((driver == "offscreen" || driver == "dummy") && !(requested && driver == requested)) {
+        Log::Error("Window: no display to open a window on (DISPLAY is not set or not reachable)." +
+                   std::string(hint));
+        Close();
+        return false;
+    }
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+
+    Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_ALLOW_HIGHDPI;
+    if (settings.resizable) flags |= SDL_WINDOW_RESIZABLE;
+    if (settings.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+    _impl->window = SDL_CreateWindow(settings.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                     std::max(1, settings.width), std::max(1, settings.height), flags);
+    if (!_impl->window) {
+        Log::Error(std::string("Window: cannot create the window (") + SDL_GetError() + ")." + hint);
+        Close();
+        return false;
+    }
+    _impl->context = SDL_GL_CreateContext(_impl->window);
+    if (!_impl->context) {
+        Log::Error(std::string("Window: no OpenGL 3.3 core context (") + SDL_GetError() + ")." + hint);
+        Close();
+        return false;
+    }
+    if (epoxy_gl_version() < 33) {
+        Log::Error("Window: the OpenGL context is older than 3.3." + std::string(hint));
+        Close();
+        return false;
+    }
+    SetVSync(settings.vsync);
+    _impl->ReportSize();
+
+    Screen::SetBackend({
+        [this](int w, int h, bool fullscreen) {
+            SetFullscreen(fullscreen);
+            if (!fullscreen) SetSize(w, h);
+        },
+        [](int seconds) {
+            if (seconds == Screen::NeverSleep) {
+                SDL_DisableScreenSaver();
+            } else {
+                SDL_EnableScreenSaver();
+            }
+        },
+    });
+    Screen::SetSleepTimeout(Screen::SleepTimeout());
+    Cursor::SetBackend([](CursorLockMode mode, bool visible) {
+        SDL_SetRelativeMouseMode(mode == CursorLockMode::Locked ? SDL_TRUE : SDL_FALSE);
+        SDL_ShowCursor(mode == CursorLockMode::Locked || !visible ? SDL_DISABLE : SDL_ENABLE);
+    });
+    Log::Info("Window: " + std::to_string(DrawableWidth()) + "x" + std::to_string(DrawableHeight()) + " (" +
+              driver + "), " + RendererDescription());
+    return true;
+}
+
+void Window::Close() {
+    if (_impl->window) {
+        Screen::SetBackend({});
+        Cursor::SetBackend({});
+    }
+    if (_impl->context) SDL_GL_DeleteContext(_impl->context);
+    if (_impl->window) SDL_DestroyWindow(_impl->window);
+    _impl->context = nullptr;
+    _impl->window = nullptr;
+    if (_impl->videoInitialised) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    _impl->videoInitialised = false;
+}
+
+bool Window::IsOpen() const { return _impl->window && _impl->context; }
+
+void Window::PumpEvents() {
+    if (!IsOpen()) return;
+    SDL_Event event;
+    while (SDL_PollEvent(&event)) {
+        FeedSdlEvent(&event);
+        if (event.type == SDL_QUIT) {
+            Application::Quit();
+        } else if (event.type == SDL_WINDOWEVENT) {
+            if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED ||
+                event.window.event == SDL_WINDOWEVENT_RESIZED)
+                _impl->ReportSize();
+        }
+    }
+}
+
+void Window::Present() {
+    if (IsOpen()) SDL_GL_SwapWindow(_impl->window);
+}
+
+void Window::MakeCurrent() {
+    if (IsOpen()) SDL_GL_MakeCurrent(_impl->window, _impl->context);
+}
+
+void Window::SetFullscreen(bool fullscreen) {
+    if (!IsOpen() || fullscreen == IsFullscreen()) return;
+    if (SDL_SetWindowFullscreen(_impl->window, fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0)
+        Log::Error(std::string("Window: cannot change to ") + (fullscreen ? "full screen" : "windowed") +
+                   " (" + SDL_GetError() + ")");
+    _impl->ReportSize();
+}
+
+bool Window::IsFullscreen() const {
+    return IsOpen() && (SDL_GetWindowFlags(_impl->window) & SDL_WINDOW_FULLSCREEN) != 0;
+}
+
+void Window::SetSize(int width, int height) {
+    if (!IsOpen() || width < 1 || height < 1) return;
+    SDL_SetWindowSize(_impl->window, width, height);
+    _impl->ReportSize();
+}
+
+void Window::SetVSync(bool vsync) {
+    _impl->vsync = vsync;
+    // Adaptive sync first where the driver offers it, plain sync otherwise.
+    if (IsOpen() && SDL_GL_SetSwapInterval(vsync ? -1 : 0) != 0 && vsync) SDL_GL_SetSwapInterval(1);
+}
+
+bool Window::VSync() const { return _impl->vsync; }
+
+int Window::DrawableWidth() const {
+    int w = 0;
+    int h = 0;
+    if (IsOpen()) SDL_GL_GetDrawableSize(_impl->window, &w, &h);
+    return w;
+}
+
+int Window::DrawableHeight() const {
+    int w = 0;
+    int h = 0;
+    if (IsOpen()) SDL_GL_GetDrawableSize(_impl->window, &w, &h);
+    return h;
+}
+
+std::string Window::RendererDescription() const {
+    if (!IsOpen()) return "no context";
+    const auto* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+    const auto* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
+    return std::string(renderer ? renderer : "?") + " (" + (version ? version : "?") + ")";
+}
+
+WindowService::WindowService(std::shared_ptr<Window> window) : _window(std::move(window)) {}
+
+void WindowService::BeginFrame() {
+    if (_window) _window->PumpEvents();
+}
+
+}  // namespace Engine

@@ -1,0 +1,268 @@
+// Draws the lit test scene in a real window (under Xvfb) and checks its screenshot: the sky at
+// the top, the ground at the bottom, the red box where the camera math puts it on the left,
+// the blue one on the right, a shadow where the sun says, and the UI in screen pixels from the
+// lower left. An upside-down, mirrored or black frame fails.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+
+#include "platform/core/Log.h"
+#include "platform/core/World.h"
+#include "platform/render/Camera.h"
+#include "platform/render/Light.h"
+#include "platform/render/MeshRenderer.h"
+#include "platform/render/RenderService.h"
+#include "platform/render/Screen.h"
+#include "platform/render/Terrain.h"
+#include "platform/render/TestScene.h"
+#include "platform/render/Texture.h"
+#include "platform/render/Window.h"
+#include "platform/ui/UiDrawList.h"
+
+namespace {
+using Engine::Color;
+using Engine::Vector3;
+
+constexpr int kWidth = 480;
+constexpr int kHeight = 270;
+
+/// One window for the suite; each test builds its own world on it.
+class RenderDisplayTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        window = std::make_shared<Engine::Window>();
+        Engine::WindowSettings settings;
+        settings.width = kWidth;
+        settings.height = kHeight;
+        settings.vsync = false;
+        settings.resizable = false;
+        if (!window->Open(settings)) window.reset();
+    }
+    static void TearDownTestSuite() { window.reset(); }
+
+    void SetUp() override {
+        if (!window) GTEST_SKIP() << "no display (run under xvfb-run)";
+        Engine::UiDrawList::Current().Clear();
+        world = std::make_unique<Engine::World>();
+        world->AddService(std::make_unique<Engine::WindowService>(window));
+        auto owned = std::make_unique<Engine::RenderService>(window);
+        service = owned.get();
+        world->AddService(std::move(owned));
+        ASSERT_FALSE(service->IsHeadless());
+    }
+    void TearDown() override {
+        world.reset();
+        Engine::UiDrawList::Current().Clear();
+    }
+
+    /// Draws a few frames and reads the last one back through a PNG file.
+    std::shared_ptr<Engine::Texture> Shoot(const char* name) {
+        for (int i = 0; i < 3; ++i) world->Step(1.0 / 60.0);
+        const std::string path = testing::TempDir() + "/" + name + ".png";
+        EXPECT_TRUE(Engine::SaveScreenshot(path));
+        auto image = Engine::Texture::LoadFile(path);
+        std::filesystem::remove(path);
+        return image;
+    }
+
+    /// The screenshot's pixel at a screen point (origin lower left).
+    static Color At(const Engine::Texture& image, float x, float y) {
+        return image.GetPixel(static_cast<int>(x), image.Height() - 1 - static_cast<int>(y));
+    }
+    static Color AtWorld(const Engine::Texture& image, Vector3 p) {
+        const Vector3 s = Engine::Camera::Main()->WorldToScreenPoint(p);
+        return At(image, s.x, s.y);
+    }
+    static float Luma(Color c) { return 0.3f * c.r + 0.59f * c.g + 0.11f * c.b; }
+
+    static std::shared_ptr<Engine::Window> window;
+    std::unique_ptr<Engine::World> world;
+    Engine::RenderService* service = nullptr;
+};
+std::shared_ptr<Engine::Window> RenderDisplayTest::window;
+
+TEST_F(RenderDisplayTest, LitSceneLandsWhereTheCameraMathSays) {
+    Engine::BuildLitTestScene(*world, {.fog = false, .particles = false});
+    // A floating block between the sun and a ground point in plain view.
+    const Vector3 shaded{0.0f, 0.0f, -4.0f};
+    const Vector3 towardSun = -world->FindNode("Sun")->Forward();
+    Engine::Node* block = world->CreateNode("Block");
+    block->SetPosition(shaded + towardSun * 4.0f);
+    auto* r = block->AddComponent<Engine::MeshRenderer>();
+    r->mesh = Engine::Mesh::Cube();
+
+    const auto image = Shoot("lit");
+    ASSERT_TRUE(image);
+    ASSERT_EQ(image->Width(), kWidth);
+    ASSERT_EQ(image->Height(), kHeight);
+    EXPECT_GT(service->Stats().batches, 0);
+
+    const Color sky = At(*image, kWidth / 2.0f, kHeight - 2.0f);
+    EXPECT_GT(sky.b, 0.6f) << "the top row is sky";
+    EXPECT_GT(sky.b, sky.r + 0.2f);
+    const Color ground = At(*image, kWidth / 2.0f, 2.0f);
+    EXPECT_GT(ground.g, ground.b) << "the bottom row is the greenish ground";
+    EXPECT_LT(ground.b, 0.6f);
+
+    const Color red = AtWorld(*image, {-2.6f, 1.0f, -1.0f});  // the middle of the red box's front
+    EXPECT_GT(red.r, 2.0f * red.g) << "red box";
+    EXPECT_GT(red.r, 2.0f * red.b) << "red box";
+    EXPECT_GT(red.r, 0.3f) << "lit, not black";
+    const Color blue = AtWorld(*image, {2.6f, 0.75f, -0.25f});
+    EXPECT_GT(blue.b, 1.5f * blue.r) << "blue box";
+    EXPECT_GT(blue.b, 1.5f * blue.g) << "blue box";
+    EXPECT_LT(Engine::Camera::Main()->WorldToScreenPoint({-2.6f, 1.0f, -1.0f}).x, kWidth / 2.0f)
+        << "red is on the left";
+
+    const float inShadow = Luma(AtWorld(*image, shaded));
+    const float inSun = Luma(AtWorld(*image, shaded + Vector3{-2.5f, 0.0f, 0.0f}));
+    EXPECT_LT(inShadow, 0.7f * inSun) << "the block's shadow falls on the ground below it";
+}
+
+TEST_F(RenderDisplayTest, UiIsDrawnInScreenPixelsFromTheLowerLeftWithAlphaBlending) {
+    Engine::BuildLitTestScene(*world, {.particles = false});
+    auto quadrants = std::make_shared<Engine::Texture>(2, 2);
+    quadrants->SetRepeat(false);                // as UI images are: no bleeding from the opposite edge
+    quadrants->SetPixel(0, 0, Color::Red());    // image top left
+    quadrants->SetPixel(1, 0, Color::Green());  // top right
+    quadrants->SetPixel(0, 1, Color::Blue());   // bottom left
+    quadrants->SetPixel(1, 1, Color::White());  // bottom right
+    auto& ui = Engine::UiDrawList::Current();
+    ui.quads.push_back({{0, 0}, {40, 30}, {0, 0}, {1, 1}, {1, 0, 1, 1}, nullptr});
+    ui.quads.push_back({{kWidth - 80.0f, kHeight - 80.0f},
+                        {kWidth - 0.0f, kHeight - 0.0f},
+                        {0, 0},
+                        {1, 1},
+                        Color::White(),
+                        quadrants});
+    // Half-transparent black over the magenta: blended, not replaced.
+    ui.quads.push_back({{20, 0}, {40, 30}, {0, 0}, {1, 1}, {0, 0, 0, 0.5f}, nullptr});
+
+    const auto image = Shoot("ui");
+    ASSERT_TRUE(image);
+    const Color magenta = At(*image, 5, 5);
+    EXPECT_NEAR(magenta.r, 1.0f, 0.01f);
+    EXPECT_NEAR(magenta.g, 0.0f, 0.01f);
+    EXPECT_NEAR(magenta.b, 1.0f, 0.01f);
+    const Color dimmed = At(*image, 30, 5);
+    EXPECT_NEAR(dimmed.r, 0.5f, 0.02f);
+    EXPECT_NEAR(dimmed.g, 0.0f, 0.02f);
+    // The texture shows as the image does: red at its upper left, white at its lower right.
+    const float left = kWidth - 70.0f, right = kWidth - 10.0f, low = kHeight - 70.0f, high = kHeight - 10.0f;
+    struct Corner {
+        float x, y;
+        Color expected;
+        const char* what;
+    };
+    for (const Corner& c :
+         {Corner{left, high, Color::Red(), "upper left"}, Corner{right, high, Color::Green(), "upper right"},
+          Corner{left, low, Color::Blue(), "lower left"},
+          Corner{right, low, Color::White(), "lower right"}}) {
+        const Color got = At(*image, c.x, c.y);
+        EXPECT_NEAR(got.r, c.expected.r, 0.05f) << c.what;
+        EXPECT_NEAR(got.g, c.expected.g, 0.05f) << c.what;
+        EXPECT_NEAR(got.b, c.expected.b, 0.05f) << c.what;
+    }
+}
+
+/// Which of red, green, blue or white a lit pixel shows.
+const char* Dominant(Color c) {
+    if (c.r > 0.25f && c.g > 0.25f && c.b > 0.25f && std::fabs(c.r - c.g) < 0.15f &&
+        std::fabs(c.g - c.b) < 0.15f)
+        return "white";
+    if (c.r > 2.0f * c.g && c.r > 2.0f * c.b) return "red";
+    if (c.g > 2.0f * c.r && c.g > 2.0f * c.b) return "green";
+    if (c.b > 2.0f * c.r && c.b > 2.0f * c.g) return "blue";
+    return "mixed";
+}
+
+/// A camera high above the origin looking straight down: screen right is +x, screen up is +z.
+void TopDownScene(Engine::World& world) {
+    Engine::Node* cam = world.CreateNode("Cam");
+    cam->SetTag("MainCamera");
+    cam->SetPosition({0, 20, 0});
+    cam->SetEulerAngles({90, 0, 0});
+    cam->AddComponent<Engine::Camera>();
+    Engine::Node* sun = world.CreateNode("Sun");
+    sun->SetEulerAngles({90, 0, 0});
+    sun->AddComponent<Engine::Light>()->shadows = Engine::LightShadows::None;
+}
+
+std::shared_ptr<Engine::Texture> Solid(Color c) { return std::make_shared<Engine::Texture>(4, 4, c); }
+
+TEST_F(RenderDisplayTest, MeshTexturesAndTerrainLayersShowTheRightWayRound) {
+    TopDownScene(*world);
+    // A quad lying face up on the left, textured with quadrants (image top = far edge, +z).
+    auto quadrants = std::make_shared<Engine::Texture>(2, 2);
+    quadrants->SetRepeat(false);
+    quadrants->SetPixel(0, 0, Color::Red());
+    quadrants->SetPixel(1, 0, Color::Green());
+    quadrants->SetPixel(0, 1, Color::Blue());
+    quadrants->SetPixel(1, 1, Color::White());
+    Engine::Node* quad = world->CreateNode("Quad");
+    quad->SetPosition({-6, 0, 0});
+    quad->SetEulerAngles({90, 0, 0});  // its front (-z) now faces up, its top edge toward +z
+    auto* r = quad->AddComponent<Engine::MeshRenderer>();
+    r->mesh = Engine::Mesh::Quad(8, 8);
+    r->material.mainTexture = quadrants;
+
+    // A flat terrain on the right, 8 x 8 m from (2, 0, -4), with a 2 x 2 splat map whose cells
+    // each hold one solid layer: red at (x 0, z 0), green at (1, 0), blue at (0, 1), white at (1, 1).
+    auto data = std::make_shared<Engine::TerrainData>();
+    data->heightResolution = 3;
+    data->size = {8, 1, 8};
+    data->heights.assign(9, 0.0f);
+    data->alphamapWidth = data->alphamapHeight = 2;
+    for (const Color c : {Color::Red(), Color::Green(), Color::Blue(), Color::White()})
+        data->layers.push_back({Solid(c), {8, 8}});
+    data->alphamaps = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    Engine::Node* ground = world->CreateNode("Terrain");
+    ground->SetPosition({2, 0, -4});
+    ground->AddComponent<Engine::Terrain>()->terrainData = data;
+
+    const auto image = Shoot("topdown");
+    ASSERT_TRUE(image);
+    struct Probe {
+        Vector3 world;
+        const char* expected;
+    };
+    const Probe probes[] = {
+        {{-8, 0, 2}, "red"},   {{-4, 0, 2}, "green"},
+        {{-8, 0, -2}, "blue"}, {{-4, 0, -2}, "white"},  // the quad
+        {{4, 0, -2}, "red"},   {{8, 0, -2}, "green"},
+        {{4, 0, 2}, "blue"},   {{8, 0, 2}, "white"},  // the terrain
+    };
+    for (const Probe& p : probes) {
+        const Color c = AtWorld(*image, p.world);
+        EXPECT_STREQ(Dominant(c), p.expected)
+            << "at " << p.world.x << ", " << p.world.z << ": " << c.r << " " << c.g << " " << c.b;
+    }
+}
+
+TEST_F(RenderDisplayTest, SolidBackgroundAndResizeFollowTheScreen) {
+    Engine::Node* cam = world->CreateNode("Cam");
+    cam->SetTag("MainCamera");
+    auto* camera = cam->AddComponent<Engine::Camera>();
+    camera->clearFlags = Engine::CameraClearFlags::SolidColor;
+    camera->backgroundColor = {0.2f, 0.6f, 0.4f, 1.0f};
+
+    window->SetSize(320, 200);
+    for (int i = 0; i < 5 && Engine::Screen::Width() != 320; ++i) window->PumpEvents();
+    EXPECT_EQ(Engine::Screen::Width(), 320);
+    EXPECT_EQ(Engine::Screen::Height(), 200);
+    auto image = Shoot("resized");
+    ASSERT_TRUE(image);
+    EXPECT_EQ(image->Width(), 320);
+    EXPECT_EQ(image->Height(), 200);
+    const Color c = At(*image, 160, 100);
+    EXPECT_NEAR(c.r, 0.2f, 0.01f);
+    EXPECT_NEAR(c.g, 0.6f, 0.01f);
+    EXPECT_NEAR(c.b, 0.4f, 0.01f);
+
+    window->SetSize(kWidth, kHeight);
+    for (int i = 0; i < 5 && Engine::Screen::Width() != kWidth; ++i) window->PumpEvents();
+    EXPECT_EQ(Engine::Screen::Width(), kWidth);
+}
+
+}  // namespace

@@ -1,0 +1,135 @@
+// The render service headless: it culls against the camera's view and the shadow box and
+// batches by mesh and material exactly as with a window, so the figures can be checked here.
+#include <gtest/gtest.h>
+
+#include "platform/core/Log.h"
+#include "platform/core/World.h"
+#include "platform/render/Camera.h"
+#include "platform/render/Light.h"
+#include "platform/render/MeshRenderer.h"
+#include "platform/render/RenderService.h"
+#include "platform/render/Screen.h"
+#include "platform/render/TestScene.h"
+
+namespace {
+using Engine::Vector3;
+
+/// A headless world with a main camera at the origin looking along +z.
+class RenderServiceTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        Engine::Screen::SetResolution(1280, 720, false);
+        auto owned = std::make_unique<Engine::RenderService>(nullptr);
+        service = owned.get();
+        world.AddService(std::move(owned));
+        Engine::Node* cam = world.CreateNode("Main Camera");
+        cam->SetTag("MainCamera");
+        cam->AddComponent<Engine::Camera>()->farClipPlane = 500.0f;
+    }
+
+    Engine::MeshRenderer* Add(Vector3 position, const std::shared_ptr<Engine::Mesh>& mesh,
+                              std::shared_ptr<Engine::Texture> texture = nullptr) {
+        Engine::Node* node = world.CreateNode("Box");
+        node->SetPosition(position);
+        auto* r = node->AddComponent<Engine::MeshRenderer>();
+        r->mesh = mesh;
+        r->material.mainTexture = std::move(texture);
+        return r;
+    }
+
+    const Engine::RenderStats& Frame() {
+        world.Step(1.0 / 60.0);
+        return service->Stats();
+    }
+
+    Engine::World world;
+    Engine::RenderService* service = nullptr;
+    std::shared_ptr<Engine::Mesh> cube = Engine::Mesh::Cube();
+};
+
+TEST_F(RenderServiceTest, OnlyWhatTheCameraSeesIsDrawn) {
+    struct Case {
+        const char* what;
+        Vector3 position;
+        bool visible;
+    };
+    const Case cases[] = {
+        {"in front", {0, 0, 10}, true},
+        {"behind", {0, 0, -10}, false},
+        {"beyond the far plane", {0, 0, 600}, false},
+        {"far off to the side", {60, 0, 10}, false},
+        {"straddling the left edge", {-10.2f, 0, 10}, true},  // the view reaches x = -10.26 at z = 10
+        {"above the view", {0, 8, 10}, false},
+    };
+    for (const Case& c : cases) {
+        Engine::MeshRenderer* r = Add(c.position, cube);
+        EXPECT_EQ(Frame().visible, c.visible ? 1 : 0) << c.what;
+        EXPECT_EQ(service->Stats().renderers, 1) << c.what;
+        world.DestroyImmediate(&r->GetNode());
+    }
+}
+
+TEST_F(RenderServiceTest, InstancesShareOneBatchPerMeshAndMaterial) {
+    auto crate = std::make_shared<Engine::Texture>(4, 4);
+    for (int i = 0; i < 10; ++i) Add({static_cast<float>(i) - 5.0f, 0, 20}, cube);
+    for (int i = 0; i < 3; ++i) Add({static_cast<float>(i), 2, 20}, cube, crate);
+    Add({0, -2, 20}, Engine::Mesh::Sphere());
+    // Colour is per instance: it does not split a batch.
+    Add({3, -2, 20}, cube)->material.color = Engine::Color::Red();
+    EXPECT_EQ(Frame().visible, 15);
+    EXPECT_EQ(service->Stats().batches, 3);
+
+    // Disabled renderers, inactive nodes and renderers without a mesh are not drawn.
+    Add({0, 0, 20}, cube)->SetEnabled(false);
+    Add({0, 0, 20}, cube)->GetNode().SetActive(false);
+    Add({0, 0, 20}, nullptr);
+    EXPECT_EQ(Frame().visible, 15);
+    EXPECT_EQ(service->Stats().renderers, 15);
+}
+
+TEST_F(RenderServiceTest, ShadowCastersOutsideTheViewStillCastButOnlyNearTheView) {
+    Engine::Node* sun = world.CreateNode("Sun");
+    sun->SetEulerAngles({90, 0, 0});  // straight down
+    auto* light = sun->AddComponent<Engine::Light>();
+    Add({0, 0, 10}, cube);
+    Add({0, 0, -5}, cube);    // behind the camera, but its shadow can fall into the view
+    Add({0, 0, -400}, cube);  // nowhere near
+    Add({0, 0, 12}, cube)->castShadows = false;
+    const auto& stats = Frame();
+    EXPECT_TRUE(stats.shadowPass);
+    EXPECT_EQ(stats.visible, 2);
+    EXPECT_EQ(stats.shadowCasters, 2);
+
+    light->shadows = Engine::LightShadows::None;
+    EXPECT_FALSE(Frame().shadowPass);
+    EXPECT_EQ(service->Stats().shadowCasters, 0);
+}
+
+TEST_F(RenderServiceTest, WithoutAMainCameraNothingIsDrawnAndHeadlessHasNoScreenshot) {
+    Engine::Node* cam = world.FindNode("Main Camera");
+    ASSERT_TRUE(cam);
+    cam->SetTag("Untagged");
+    Add({0, 0, 10}, cube);
+    EXPECT_FALSE(Frame().hasCamera);
+    EXPECT_EQ(service->Stats().visible, 0);
+
+    EXPECT_TRUE(service->IsHeadless());
+    Engine::LogCapture capture;
+    EXPECT_FALSE(Engine::SaveScreenshot(testing::TempDir() + "/headless.png"));
+    ASSERT_EQ(capture.Errors().size(), 1u);
+    EXPECT_NE(capture.Errors()[0].find("headless"), std::string::npos) << capture.Errors()[0];
+}
+
+TEST_F(RenderServiceTest, LitTestSceneIsCulledAndBatched) {
+    world.DestroyImmediate(world.FindNode("Main Camera"));
+    Engine::BuildLitTestScene(world, {.extraCubes = 2000});
+    for (int i = 0; i < 30; ++i) world.Step(1.0 / 60.0);  // the smoke gets going
+    const auto& stats = Frame();
+    EXPECT_EQ(stats.renderers, 2000 + 1 + 3 + 4 + 3);
+    EXPECT_GT(stats.visible, 100);
+    EXPECT_LT(stats.visible, stats.renderers) << "part of the load grid lies outside the view";
+    EXPECT_LE(stats.batches, 6) << "ground, cubes, crates, sphere, pillars";
+    EXPECT_GT(stats.particles, 0);
+}
+
+}  // namespace
