@@ -19,7 +19,8 @@ void Component::SetEnabled(bool enabled) {
     if (!world || !_node->ActiveInHierarchy()) return;
     if (enabled) {
         world->WakeIfReady(*this);
-    } else if (_awoken) {
+    } else if (_live) {
+        _live = false;
         OnDisable();
     }
 }

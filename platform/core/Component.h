@@ -97,6 +97,7 @@ private:
     std::int64_t _joinedFrame = -1;   // frame in which it joined the world
     bool _enabled = true;
     bool _awoken = false;
+    bool _live = false;  // OnEnable was sent and OnDisable not since
     bool _started = false;
     bool _startQueued = false;
     bool _removing = false;

@@ -34,20 +34,31 @@ void Node::SetActive(bool active) {
 }
 
 void Node::RefreshActive(bool parentActive) {
-    const bool now = parentActive && _activeSelf;
-    if (now != _activeInHierarchy) {
-        _activeInHierarchy = now;
-        if (_world) {
-            for (auto& c : _components) {
-                if (now) {
-                    _world->WakeIfReady(*c);
-                } else {
-                    _world->NodeDeactivated(*c);
-                }
+    // Flags of the whole subtree first, then the hooks, so a woken component sees its
+    // children's new state.
+    std::vector<Node*> changed;
+    CollectActiveChanges(parentActive, changed);
+    if (!_world) return;
+    for (Node* n : changed) {
+        for (std::size_t i = 0; i < n->_components.size(); ++i) {
+            if (n->_removing) break;
+            Component& c = *n->_components[i];
+            if (n->_activeInHierarchy) {
+                _world->WakeIfReady(c);
+            } else {
+                _world->NodeDeactivated(c);
             }
         }
     }
-    for (auto& child : _children) child->RefreshActive(_activeInHierarchy);
+}
+
+void Node::CollectActiveChanges(bool parentActive, std::vector<Node*>& changed) {
+    const bool now = parentActive && _activeSelf;
+    if (now != _activeInHierarchy) {
+        _activeInHierarchy = now;
+        changed.push_back(this);
+    }
+    for (auto& child : _children) child->CollectActiveChanges(_activeInHierarchy, changed);
 }
 
 Node* Node::AddChild(std::unique_ptr<Node> child) {

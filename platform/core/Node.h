@@ -172,6 +172,7 @@ private:
 
     void Attach(std::unique_ptr<Component> component, const TypeInfo* type);
     void RefreshActive(bool parentActive);
+    void CollectActiveChanges(bool parentActive, std::vector<Node*>& changed);
     std::unique_ptr<Node> DetachFromParent();
 
     std::string _name;

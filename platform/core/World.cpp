@@ -25,8 +25,8 @@ World::~World() {
     g_current = this;
     _tasks.clear();
     _timedCalls.clear();
-    for (auto& root : _roots) root->_removing = true;
-    _roots.clear();
+    // Every node leaves with its hooks (OnDisable, OnDestroy), while the services still exist.
+    while (!_roots.empty()) RemoveNow(*_roots.back());
     _services.clear();
     _scenes.reset();
     g_current = saved == this ? _previousCurrent : saved;
@@ -55,20 +55,36 @@ Node* World::Attach(std::unique_ptr<Node> detached, Node* parent) {
         _roots.push_back(std::move(detached));
     }
     // Join first, then wake: components that look each other up in Awake find the whole tree.
-    AttachTree(*node);
-    node->_activeInHierarchy = !node->_activeSelf;  // force a refresh of the subtree
-    node->RefreshActive(parent ? parent->_activeInHierarchy : true);
+    AttachTree(*node, parent ? parent->_activeInHierarchy : true);
+    WakeTree(*node);
     return node;
 }
 
-void World::AttachTree(Node& node) {
+void World::AttachAll(std::vector<std::unique_ptr<Node>> roots) {
+    // A scene joins whole before anything in it wakes, so an Awake finds nodes of later roots.
+    std::vector<Node*> joined;
+    for (auto& root : roots) {
+        if (!root) continue;
+        joined.push_back(root.get());
+        _roots.push_back(std::move(root));
+        AttachTree(*joined.back(), true);
+    }
+    for (Node* root : joined) WakeTree(*root);
+}
+
+void World::AttachTree(Node& node, bool parentActive) {
     node._world = this;
+    node._activeInHierarchy = parentActive && node._activeSelf;
     if (node._tag != "Untagged") _tagIndex[node._tag].push_back(&node);
     for (auto& c : node._components) Register(*c);
-    for (auto& child : node._children) {
-        child->_activeInHierarchy = !child->_activeSelf;
-        AttachTree(*child);
-    }
+    for (auto& child : node._children) AttachTree(*child, node._activeInHierarchy);
+}
+
+void World::WakeTree(Node& node) {
+    // Index loops: an Awake may add components or children, or switch nodes on and off.
+    if (node._removing || !node._activeInHierarchy) return;
+    for (std::size_t i = 0; i < node._components.size(); ++i) WakeIfReady(*node._components[i]);
+    for (std::size_t i = 0; i < node._children.size(); ++i) WakeTree(*node._children[i]);
 }
 
 void World::Register(Component& component) {
@@ -86,10 +102,11 @@ void World::WakeIfReady(Component& c) {
         c.Awake();
         if (c._removing || !c._node->ActiveInHierarchy()) return;
     }
-    if (c._enabled) ComponentEnabled(c);
+    if (c._enabled && !c._live) ComponentEnabled(c);
 }
 
 void World::ComponentEnabled(Component& c) {
+    c._live = true;
     c.OnEnable();
     if (!c._started && !c._startQueued) {
         c._startQueued = true;
@@ -101,7 +118,10 @@ void World::NodeDeactivated(Component& c) {
     if (!c._awoken) return;
     // Deactivating a node stops its components' tasks; disabling a component alone does not.
     StopTasks(c, {});
-    if (c._enabled) c.OnDisable();
+    if (c._live) {
+        c._live = false;
+        c.OnDisable();
+    }
 }
 
 void World::TagChanged(Node& node, const std::string& oldTag) {
@@ -197,7 +217,10 @@ void World::RemoveNow(Node& node) {
     }
     for (Node* n : subtree) {
         for (auto& c : n->_components) {
-            if (c->_awoken && c->_enabled && n->_activeInHierarchy) c->OnDisable();
+            if (c->_live) {
+                c->_live = false;
+                c->OnDisable();
+            }
             c->_removing = true;
         }
     }
@@ -217,7 +240,10 @@ void World::RemoveNow(Node& node) {
 }
 
 void World::RemoveComponentNow(Component& component) {
-    if (component._awoken && component._enabled && component._node->_activeInHierarchy) component.OnDisable();
+    if (component._live) {
+        component._live = false;
+        component.OnDisable();
+    }
     component._removing = true;
     if (component._awoken) component.OnDestroy();
     Unregister(component);

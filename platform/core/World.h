@@ -58,6 +58,8 @@ public:
     /// Brings a detached tree into the world under `parent` (keeping its local values);
     /// its components wake in tree order.
     Node* Attach(std::unique_ptr<Node> detached, Node* parent = nullptr);
+    /// Brings several detached roots in at once (a scene): all join, then all wake in order.
+    void AttachAll(std::vector<std::unique_ptr<Node>> roots);
     /// Removes a node at the end of this frame, or at the end of the first frame `delay`
     /// seconds of scaled time from now.
     void Destroy(Node* node, float delay = 0.0f);
@@ -156,7 +158,8 @@ private:
         double due;
     };
 
-    void AttachTree(Node& node);
+    void AttachTree(Node& node, bool parentActive);
+    void WakeTree(Node& node);
     void RunStarts();
     void RunFixedUpdates();
     void RunUpdates();

@@ -70,11 +70,10 @@ struct MoverSweep : btCollisionWorld::ConvexResultCallback {
     btVector3 direction;
     SweepHit best;
     MoverSweep(const MoverContext& c, const btVector3& d) : ctx(c), direction(d) {}
+    // The full exclusion test here, before Bullet's exact test: a soldier's own bones and hit
+    // zones sit inside its capsule and would otherwise cost a penetration test on every move.
     bool needsCollision(btBroadphaseProxy* proxy) const override {
-        const auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
-        if (o == ctx.self.object.get()) return false;
-        const auto* info = static_cast<const ObjectInfo*>(o->getUserPointer());
-        return info && !(info->flags & (Trigger | NoCollisions | Empty));
+        return ctx.Accepts(static_cast<const btCollisionObject*>(proxy->m_clientObject), -1);
     }
     btScalar addSingleResult(btCollisionWorld::LocalConvexResult& r, bool normalInWorldSpace) override {
         if (r.m_hitFraction > m_closestHitFraction) return m_closestHitFraction;
@@ -105,7 +104,7 @@ struct MoverContacts : btCollisionWorld::ContactResultCallback {
     MoverContacts(const MoverContext& c, const btCollisionObject* p) : ctx(c), probe(p) {}
     bool needsCollision(btBroadphaseProxy* proxy) const override {
         const auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
-        return o != probe && o != ctx.self.object.get();
+        return o != probe && ctx.Accepts(o, -1);
     }
     btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int, int index0,
                              const btCollisionObjectWrapper* w1, int, int index1) override {

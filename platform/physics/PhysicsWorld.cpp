@@ -772,7 +772,12 @@ void PhysicsWorld::Impl::PreStep(float dt) {
             if (!b.kinematic) b.written = false;  // teleport below
             pend.hasMove = pend.hasTurn = false;
         }
-        if (b.kinematic) continue;
+        if (b.kinematic) {
+            // Kinematic bodies take no forces; none may wait for the moment they turn simulated.
+            pend.force = pend.torque = pend.impulse = pend.angularImpulse = Vector3::Zero();
+            pend.wake = pend.sleep = false;
+            continue;
+        }
         if (!(rb.mass > 0.0f)) {
             Log::Error("Rigidbody: mass " + std::to_string(rb.mass) + " on node '" + rb.GetNode().Name() +
                        "' is not above 0; using 1.");

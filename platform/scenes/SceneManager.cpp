@@ -106,7 +106,7 @@ void SceneManager::ProcessPending() {
 
 void SceneManager::Activate(Pending& pending) {
     _world.ClearScene();
-    for (auto& root : pending.scene->roots) _world.Attach(std::move(root));
+    _world.AttachAll(std::move(pending.scene->roots));
     _activeName = pending.name;
     _activeIndex = BuildIndexOf(pending.name);
     pending.op->_progress = 1.0f;

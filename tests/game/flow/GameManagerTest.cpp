@@ -12,6 +12,7 @@
 #include "game/flow/GameManager.h"
 #include "game/input/DesktopInputController.h"
 #include "game/player/PlayerBehaviour.h"
+#include "platform/physics/Physics.h"
 #include "platform/core/Log.h"
 #include "platform/core/World.h"
 #include "platform/store/DataFolder.h"
@@ -66,8 +67,15 @@ protected:
         progressBar = world.CreateNode("Bar", loading)->AddComponent<Engine::Slider>();
         progressBar->SetMaxValue(100.0f);
 
+        // The input controller first: the player looks it up when it wakes.
+        Node* input = world.CreateNode("Input");
+        input->SetTag(Tags::InputController);
+        controller = input->AddComponent<DesktopInputController>();
+        controller->_showInputInformation = false;
+
         Node* playerNode = world.CreateNode("Player");
         playerNode->SetTag(Tags::Player);
+        playerNode->SetLayer(Engine::LayerMask::NameToLayer("Player"));
         player = playerNode->AddComponent<TestPlayer>();
 
         Node* gm = world.CreateNode("GameManager");
@@ -80,10 +88,6 @@ protected:
         manager->_progressBar = progressBar;
         manager->VictoryPanel = victory;
 
-        Node* input = world.CreateNode("Input");
-        input->SetTag(Tags::InputController);
-        controller = input->AddComponent<DesktopInputController>();
-        controller->_showInputInformation = false;
     }
     Listener* AddListener(const std::string& name) {
         auto* l = world.CreateNode(name)->AddComponent<Listener>();

@@ -44,10 +44,6 @@ protected:
         cam->SetTag("MainCamera");
         camera = cam->AddComponent<Engine::Camera>();
 
-        Node* p = world.CreateNode("Player");
-        p->SetTag(Tags::Player);
-        player = p->AddComponent<TestPlayer>();
-
         Node* gm = world.CreateNode("GameManager");
         gm->SetTag(Tags::GameManager);
         manager = gm->AddComponent<GameManager>();
@@ -64,6 +60,14 @@ protected:
         controller->_availableCarText = carHint->AddComponent<Engine::Text>();
         controller->_runSupported = true;
         ic->AddComponent<DesktopInputControllerGN>();
+
+        // The player after the input controller: it looks the controller up when it wakes.
+        Node* p = world.CreateNode("Player");
+        p->SetTag(Tags::Player);
+        p->SetLayer(Engine::LayerMask::NameToLayer("Player"));
+        player = p->AddComponent<TestPlayer>();
+        // The player only answers questions here; ticking, it would consume the one-shot flags.
+        player->SetEnabled(false);
     }
     void Frame(std::initializer_list<InputEvent> events = {}) {
         for (const auto& e : events) input->Inject(e);
