@@ -1,10 +1,19 @@
 #include "game/common/GameTypes.h"
 
 #include "game/ads/ReklamScript.h"
+#include "game/camera/TPSCamera.h"
+#include "game/enemies/EnemyBehaviour.h"
+#include "game/enemies/EnemyDamagable.h"
+#include "game/enemies/EnemyWeapon.h"
 #include "game/flow/GameManager.h"
 #include "game/input/DesktopInputController.h"
 #include "game/input/DesktopInputControllerGN.h"
 #include "game/player/PlayerBehaviour.h"
+#include "game/player/PlayerHP.h"
+#include "game/player/PlayerHitMarker.h"
+#include "game/weapons/EnemyBullet.h"
+#include "game/weapons/PlayerBullet.h"
+#include "game/weapons/PlayerWeapon.h"
 #include "platform/core/Registry.h"
 
 namespace Harnvik {
@@ -16,6 +25,27 @@ void RegisterGameTypes() {
     Registry::Register<DesktopInputControllerGN>("DesktopInputControllerGN");
     Registry::Register<PlayerBehaviour>("PlayerBehaviour");
     Registry::Register<ReklamScript>("ReklamScript");
+    Registry::Register<TPSCamera>("TPSCamera");
+    Registry::Register<PlayerWeapon>("PlayerWeapon");
+
+    // Enemies: enum names first, the components that use them after.
+    Registry::Enum<EnemyBehaviour::EnemyState>("EnemyState", {{"Patrol", EnemyBehaviour::EnemyState::Patrol},
+                                                              {"Search", EnemyBehaviour::EnemyState::Search},
+                                                              {"Attack", EnemyBehaviour::EnemyState::Attack}});
+    Registry::Enum<EnemyBehaviour::AttackMotion>("AttackMotion", {{"None", EnemyBehaviour::AttackMotion::None},
+                                                                  {"Strafe", EnemyBehaviour::AttackMotion::Strafe}});
+    Registry::Enum<EnemyBehaviour::SearchSettings>(
+        "SearchSettings",
+        {{"None", EnemyBehaviour::SearchSettings::None}, {"Search", EnemyBehaviour::SearchSettings::Search}});
+    Registry::Register<EnemyWeapon>("EnemyWeapon");
+    Registry::Register<EnemyBehaviour>("EnemyBehaviour");
+
+    // Bullets, damage zones and the player's health.
+    Registry::Register<PlayerBullet>("PlayerBullet");
+    Registry::Register<EnemyBullet>("EnemyBullet");
+    Registry::Register<EnemyDamagable>("EnemyDamagable");
+    Registry::Register<PlayerHP>("PlayerHP");
+    Registry::Register<PlayerHitMarker>("PlayerHitMarker");
 }
 
 }  // namespace Harnvik

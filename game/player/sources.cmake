@@ -1,3 +1,4 @@
 target_sources(game PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/PlayerBehaviour.cpp
 )
+include(${CMAKE_CURRENT_LIST_DIR}/health.cmake)

@@ -1,0 +1,110 @@
+#pragma once
+
+#include "game/common/IScopeNotifier.h"
+#include "game/common/LayerMaskField.h"
+#include "platform/core/Component.h"
+#include "platform/core/Object.h"
+#include "platform/core/Registry.h"
+#include "platform/core/Task.h"
+#include "platform/core/Vector.h"
+
+namespace Engine {
+class Camera;
+class Node;
+}  // namespace Engine
+
+namespace Harnvik {
+
+class InputController;
+class PlayerBehaviour;
+
+/// The over-the-shoulder camera rig: this node follows the player, its `_pivot` child turns with
+/// the look input (and turns the player's body with it), and the main camera under the pivot sits
+/// at `CamPositionOffset` unless a wall or the scope moves it. All of its work runs in the late
+/// frame tick, after the player and the input have run theirs.
+class TPSCamera : public Engine::Component, public IScopeNotifier {
+public:
+    /// The on-foot settings.
+    class PlayerCameraSettings {
+    public:
+        static void Reflect(Engine::TypeBuilder<PlayerCameraSettings>& t);
+        /// The camera's local position under the pivot when nothing is in the way; |z| is also the
+        /// length of the wall test.
+        Engine::Vector3 CamPositionOffset() const { return _camPositionOffset; }
+        void SetCamPositionOffset(Engine::Vector3 offset) { _camPositionOffset = offset; }
+        /// Lowest wanted pitch, degrees (negative looks up).
+        float MinAngle() const { return minAngle; }
+        /// Highest wanted pitch, degrees (positive looks down).
+        float MaxAngle() const { return _maxAngle; }
+        Engine::LayerMask WallLayers() const { return _wallLayers; }
+        /// Rate of the rig's follow and of the camera's return to its offset, per second.
+        float MovementLerpSpeed() const { return _movementLerpSpeed; }
+        float NormalFieldOfView() const { return _normalFieldOfView; }
+        float ZoomSpeedIn() const { return _zoomSpeedIn; }
+        float ZoomSpeedOut() const { return _zoomSpeedOut; }
+
+    private:
+        Engine::Vector3 _camPositionOffset;
+        float minAngle = -30.0f;
+        float _maxAngle = 70.0f;
+        Engine::LayerMask _wallLayers;
+        float _movementLerpSpeed = 100.0f;
+        float _normalFieldOfView = 60.0f;
+        float _zoomSpeedIn = 100.0f;
+        float _zoomSpeedOut = 20.0f;
+    };
+
+    static void Reflect(Engine::TypeBuilder<TPSCamera>& t);
+
+    /// The car being driven; set by the vehicle boarding when the player gets in.
+    void SetCarTarget(Engine::Node* car);
+    const PlayerCameraSettings& PlayerSettings() const { return _playerCameraSettings; }
+    /// The pivot's local position as the designer placed it (read before the first frame).
+    Engine::Vector3 StartPivotPosition() const { return _startPivotPosition; }
+    /// Moves the pivot to a new local position over the next frames (0.1 of the remaining way per
+    /// frame). Each call starts its own task; overlapping tasks all steer to the latest goal.
+    void UpdatePivotLocalPosition(Engine::Vector3 newPosition);
+    /// The player opened the scope: move to the gun's sight when its scope is available.
+    void ScopeActive() override;
+    /// The player closed the scope: back to the shoulder offset when the gun's scope is available.
+    void ScopeDisactivate() override;
+    bool IsScopeActivated() const { return _isScopeActivated; }
+
+protected:
+    void Start() override;
+    void LateUpdate() override;
+
+    Engine::Ref<Engine::Node> _target;
+    bool _autoTargetPlayer = false;
+    Engine::Ref<Engine::Node> _pivot;
+    PlayerCameraSettings _playerCameraSettings;
+    Engine::Ref<Engine::Node> _carTarget;
+    float _cameraLocalRotationZ = 0.0f;
+    float _pivotLocalRotationZ = 0.0f;
+    Engine::Vector3 _startPivotPosition;
+    Engine::Ref<Engine::Camera> _mainCamera;
+    float _newX = 0.0f;
+    float _newY = 0.0f;
+    Engine::Ref<InputController> _inputController;
+    Engine::Ref<PlayerBehaviour> _playerBehaviour;
+    bool _isScopeActivated = false;
+    float _shakeSpeedBack = 3.0f;
+    Engine::Vector3 _currentRotation;
+    float _pivotUpdatePositionSpeed = 0.1f;
+    Engine::Vector3 _desiredPivotPosition;
+    float _rotationDamping = 20.0f;
+    bool _playerSitInCar = false;
+
+private:
+    void FindPlayer();
+    void RotatePivot();
+    void FollowPlayer();
+    void FollowPlayerAiming();
+    void CheckWall(Engine::LayerMask wallLayers);
+    void Zoom(bool isZooming);
+    /// The car camera; comes with the driving work.
+    void UpdateCarCamera();
+    Engine::Task UpdatePivotPosition();
+};
+
+}  // namespace Harnvik

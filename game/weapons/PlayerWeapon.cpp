@@ -1,0 +1,196 @@
+#include "game/weapons/PlayerWeapon.h"
+
+#include <algorithm>
+#include <string>
+
+#include "game/common/Tags.h"
+#include "game/input/InputController.h"
+#include "platform/audio/AudioSource.h"
+#include "platform/content/Prefab.h"
+#include "platform/core/Log.h"
+#include "platform/core/Mathf.h"
+#include "platform/core/Node.h"
+#include "platform/core/Quaternion.h"
+#include "platform/core/World.h"
+#include "platform/render/MeshRenderer.h"
+#include "platform/render/ParticleSystem.h"
+
+namespace Harnvik {
+
+using Engine::Vector3;
+
+void PlayerWeapon::WeaponScopeSettings::Reflect(Engine::TypeBuilder<WeaponScopeSettings>& t) {
+    using S = WeaponScopeSettings;
+    t.Field("_isScopeAvailable", &S::_isScopeAvailable)
+        .Field("_fieldOfView", &S::_fieldOfView)
+        .Field("_cameraPosition", &S::_cameraPosition)
+        .Field("_hideAim", &S::_hideAim)
+        .Field("_useCustomHands", &S::_useCustomHands)
+        .Field("_hands", &S::_hands)
+        .Field("_weaponParent", &S::_weaponParent)
+        .Field("_weaponLocalPositionRotation", &S::_weaponLocalPositionRotation)
+        .Field("_weaponRotationShooting", &S::_weaponRotationShooting)
+        .Field("_renderers", &S::_renderers);
+}
+
+void PlayerWeapon::Reflect(Engine::TypeBuilder<PlayerWeapon>& t) {
+    using W = PlayerWeapon;
+    t.Field("_bulletTemplate", &W::_bulletTemplate)
+        .Field("_bulletPosition", &W::_bulletPosition)
+        .Field("_bulletLifeTime", &W::_bulletLifeTime)
+        .Field("_magCapacity", &W::_magCapacity)
+        .Field("_bulletsInMag", &W::_bulletsInMag)
+        .Field("_bulletsAmount", &W::_bulletsAmount)
+        .Field("_shootFrequency", &W::_shootFrequency)
+        .Field("_minDeviationAlongY", &W::_minDeviationAlongY)
+        .Field("_maxDeviationAlongY", &W::_maxDeviationAlongY)
+        .Field("_deviationAlongX", &W::_deviationAlongX)
+        .Field("_shakeForce", &W::_shakeForce)
+        .Field("_fireSound", &W::_fireSound)
+        .Field("_idleSound", &W::_idleSound)
+        .Field("_fireEffect", &W::_fireEffect)
+        .Field("_leftHandIk", &W::_leftHandIk)
+        .Field("_scopeSettings", &W::_scopeSettings)
+        .State("CanShoot", &W::_canShoot)
+        .State("CanReload", &W::_canReload)
+        .State("IsReloading", &W::_isReloading)
+        .State("IsScoping", &W::_isScoping)
+        .Method("CanShootNow", &W::CanShootNow);
+}
+
+void PlayerWeapon::Start() {
+    _canReload = true;
+    _canShoot = _bulletsInMag > 0;
+    Engine::Node* input = Engine::World::Current().FindWithTag(Tags::InputController);
+    if (!input) {
+        Engine::Log::Error("PlayerWeapon: no InputController found in the game.");
+    } else {
+        _inputController = input->GetComponent<InputController>();
+    }
+    if (_minDeviationAlongY > _maxDeviationAlongY)
+        Engine::Log::Error("PlayerWeapon " + GetNode().Name() +
+                           ": minDeviationAlongY has to be less than maxDeviationAlongY");
+    if (_scopeSettings.IsScopeAvailable()) {
+        _startParent = GetNode().Parent();
+        _startLocalPosition = GetNode().LocalPosition();
+        _startLocalRotation = GetNode().LocalEulerAngles();
+    }
+}
+
+void PlayerWeapon::Fire(Vector3 positionWhereToFire) {
+    if (!_canShoot || _bulletsInMag < 1) {
+        _canShoot = false;
+        Invoke("CanShootNow", 0.4f);
+        if (_idleSound) _idleSound->Play();
+        return;
+    }
+    if (_isScoping) {
+        if (Engine::Node* pose = _scopeSettings.WeaponLocalPositionRotation()) {
+            GetNode().SetLocalEulerAngles(pose->LocalEulerAngles() + _scopeSettings.WeaponRotationShooting());
+            StartTask("ReturnRotationBack", ReturnRotationBack());
+        }
+    }
+    _canShoot = false;
+    Invoke("CanShootNow", _shootFrequency);
+    _bulletsInMag -= 1;
+    if (_fireSound) {
+        _fireSound->Stop();
+        _fireSound->Play();
+    }
+    if (_fireEffect) {
+        _fireEffect->Stop();
+        _fireEffect->Play();
+    }
+
+    Engine::Node* muzzle = _bulletPosition ? _bulletPosition.Get() : &GetNode();
+    const bool hasTarget = !(positionWhereToFire == Vector3::Zero());
+    if (hasTarget) {
+        muzzle->LookAt(positionWhereToFire);
+    } else {
+        muzzle->SetEulerAngles(_emptyFireVector);
+    }
+
+    if (!_bulletTemplate) {
+        if (!_reportedNoTemplate)
+            Engine::Log::Error("PlayerWeapon " + GetNode().Name() +
+                               ": no bullet template set; shots make no bullets");
+        _reportedNoTemplate = true;
+        return;
+    }
+    // The bullet flies along its own forward: at the aim point, or where the muzzle points.
+    Engine::Node* bullet = Engine::Instantiate(*_bulletTemplate, muzzle->Position(), muzzle->Rotation());
+    if (!bullet) return;
+    if (hasTarget) bullet->LookAt(positionWhereToFire);
+    Engine::World::Current().Destroy(bullet, _bulletLifeTime);
+}
+
+void PlayerWeapon::CanShootNow() {
+    if (_canReload) _canShoot = true;
+}
+
+void PlayerWeapon::Reload() {
+    _canShoot = false;
+    _canReload = false;
+    _isReloading = true;
+}
+
+void PlayerWeapon::ReloadFinished() {
+    // A designer's magazine above capacity gives a negative n: the surplus goes back to the reserve.
+    const int n = std::min(_magCapacity - _bulletsInMag, _bulletsAmount);
+    _bulletsInMag += n;
+    _bulletsAmount -= n;
+    _canShoot = true;
+    _canReload = true;
+    _isReloading = false;
+}
+
+void PlayerWeapon::ScopeActive() {
+    if (!_scopeSettings.IsScopeAvailable() || !_scopeSettings.UseCustomHands()) return;
+    Engine::Node& node = GetNode();
+    node.SetParent(_scopeSettings.WeaponParent(), true);
+    if (Engine::Node* pose = _scopeSettings.WeaponLocalPositionRotation()) {
+        node.SetLocalPosition(pose->LocalPosition());
+        node.SetLocalRotation(pose->LocalRotation());
+    }
+    if (Engine::Node* hands = _scopeSettings.Hands()) hands->SetActive(true);
+    for (const auto& renderer : _scopeSettings.Renderers())
+        if (renderer) renderer->castShadows = false;
+    _isScoping = true;
+}
+
+void PlayerWeapon::ScopeDisactivate() {
+    if (!_scopeSettings.IsScopeAvailable() || !_scopeSettings.UseCustomHands()) return;
+    Engine::Node& node = GetNode();
+    node.SetParent(_startParent.Get(), true);
+    node.SetLocalPosition(_startLocalPosition);
+    node.SetLocalEulerAngles(_startLocalRotation);
+    if (Engine::Node* hands = _scopeSettings.Hands()) hands->SetActive(false);
+    for (const auto& renderer : _scopeSettings.Renderers())
+        if (renderer) renderer->castShadows = true;
+    _isScoping = false;
+}
+
+Vector3 PlayerWeapon::GetCollisionPoint() const {
+    return _inputController ? _inputController->PositionWhereToFire() : Vector3::Zero();
+}
+
+// Eases the gun back to its pose after a scoped shot, a fixed share of the angle per frame.
+Engine::Task PlayerWeapon::ReturnRotationBack() {
+    while (true) {
+        Engine::Node* pose = _scopeSettings.WeaponLocalPositionRotation();
+        if (!_isScoping || !pose) co_return;
+        Engine::Node& node = GetNode();
+        const float difference =
+            Engine::Mathf::DeltaAngle(node.LocalEulerAngles().x, pose->LocalEulerAngles().x);
+        if (Engine::Mathf::Abs(difference) > 0.005f) {
+            node.SetLocalRotation(
+                Engine::Quaternion::Slerp(node.LocalRotation(), pose->LocalRotation(), BackSpeed));
+            co_await Engine::NextFrame{};
+            continue;
+        }
+        if (_isScoping) node.SetLocalEulerAngles(pose->LocalEulerAngles());
+        co_return;
+    }
+}
+
+}  // namespace Harnvik
