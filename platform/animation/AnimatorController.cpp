@@ -7,27 +7,13 @@
 #include <stdexcept>
 
 #include "platform/animation/BlendTree.h"
+#include "platform/animation/JsonRead.h"
 #include "platform/core/Log.h"
 
 namespace Engine {
 namespace {
 
-using Json = nlohmann::json;
-
-// Thrown inside the parser only; Parse turns it into the one error line.
-struct ContentError : std::runtime_error {
-    using std::runtime_error::runtime_error;
-};
-
-[[noreturn]] void Fail(const std::string& where, const std::string& what) {
-    throw ContentError(where + ": " + what);
-}
-
-float NumberOr(const Json& j, const char* key, float fallback, const std::string& where) {
-    if (!j.contains(key)) return fallback;
-    if (!j[key].is_number()) Fail(where, std::string("'") + key + "' must be a number");
-    return j[key].get<float>();
-}
+using namespace AnimationJson;
 
 bool BoolOr(const Json& j, const char* key, bool fallback, const std::string& where) {
     if (!j.contains(key)) return fallback;
@@ -40,26 +26,11 @@ std::string StringOf(const Json& j, const char* key, const std::string& where) {
     return j[key].get<std::string>();
 }
 
-Vector3 Vector3Or(const Json& j, const char* key, Vector3 fallback, const std::string& where) {
-    if (!j.contains(key)) return fallback;
-    const Json& v = j[key];
-    if (!v.is_array() || v.size() != 3 || !v[0].is_number() || !v[1].is_number() || !v[2].is_number())
-        Fail(where, std::string("'") + key + "' must be [x, y, z]");
-    return {v[0].get<float>(), v[1].get<float>(), v[2].get<float>()};
-}
-
 Vector2 Vector2Of(const Json& j, const char* key, const std::string& where) {
     const Json* v = j.contains(key) ? &j[key] : nullptr;
     if (!v || !v->is_array() || v->size() != 2 || !(*v)[0].is_number() || !(*v)[1].is_number())
         Fail(where, std::string("needs '") + key + "' as [x, y]");
     return {(*v)[0].get<float>(), (*v)[1].get<float>()};
-}
-
-const Json& ArrayOf(const Json& j, const char* key, const std::string& where) {
-    static const Json empty = Json::array();
-    if (!j.contains(key)) return empty;
-    if (!j[key].is_array()) Fail(where, std::string("'") + key + "' must be a list");
-    return j[key];
 }
 
 AnimatorParameterType ParameterType(const std::string& name, const std::string& where) {

@@ -5,35 +5,14 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "platform/animation/JsonRead.h"
 #include "platform/animation/SoldierClips.h"
 #include "platform/core/Log.h"
 
 namespace Engine {
 namespace {
 
-using Json = nlohmann::json;
-
-struct ContentError : std::runtime_error {
-    using std::runtime_error::runtime_error;
-};
-
-[[noreturn]] void Fail(const std::string& where, const std::string& what) {
-    throw ContentError(where + ": " + what);
-}
-
-Vector3 Vec3(const Json& j, const char* key, Vector3 fallback, const std::string& where) {
-    if (!j.contains(key)) return fallback;
-    const Json& v = j[key];
-    if (!v.is_array() || v.size() != 3 || !v[0].is_number() || !v[1].is_number() || !v[2].is_number())
-        Fail(where, std::string("'") + key + "' must be [x, y, z]");
-    return {v[0].get<float>(), v[1].get<float>(), v[2].get<float>()};
-}
-
-float Number(const Json& j, const char* key, float fallback, const std::string& where) {
-    if (!j.contains(key)) return fallback;
-    if (!j[key].is_number()) Fail(where, std::string("'") + key + "' must be a number");
-    return j[key].get<float>();
-}
+using namespace AnimationJson;
 
 HumanBodyBones Bone(const Json& j, const std::string& where) {
     HumanBodyBones bone{};
@@ -58,24 +37,17 @@ RigPart Part(const Json& j, const std::string& where, bool needsBone) {
     RigPart part;
     if (needsBone) part.bone = Bone(j, where);
     part.shape = Shape(j, where);
-    part.center = Vec3(j, "center", {}, where);
-    part.euler = Vec3(j, "euler", {}, where);
-    part.size = Vec3(j, "size", Vector3::One(), where);
-    part.scale = Vec3(j, "scale", Vector3::One(), where);
-    part.radius = Number(j, "radius", 0.1f, where);
-    part.height = Number(j, "height", 0.2f, where);
+    part.center = Vector3Or(j, "center", {}, where);
+    part.euler = Vector3Or(j, "euler", {}, where);
+    part.size = Vector3Or(j, "size", Vector3::One(), where);
+    part.scale = Vector3Or(j, "scale", Vector3::One(), where);
+    part.radius = NumberOr(j, "radius", 0.1f, where);
+    part.height = NumberOr(j, "height", 0.2f, where);
     if (j.contains("color")) {
         if (!j["color"].is_string()) Fail(where, "'color' must name a palette slot");
         part.color = j["color"].get<std::string>();
     }
     return part;
-}
-
-const Json& List(const Json& root, const char* key, const std::string& where) {
-    static const Json empty = Json::array();
-    if (!root.contains(key)) return empty;
-    if (!root[key].is_array()) Fail(where, std::string("'") + key + "' must be a list");
-    return root[key];
 }
 
 }  // namespace
@@ -108,15 +80,15 @@ std::shared_ptr<SoldierRigDescription> SoldierRigDescription::Parse(std::string_
             const std::string name(HumanBoneName(static_cast<HumanBodyBones>(i)));
             if (!root["bones"].contains(name)) Fail(source, "'bones' lacks '" + name + "'");
             d->skeleton.restOffsets[static_cast<std::size_t>(i)] =
-                Vec3(root["bones"], name.c_str(), {}, source + ": bones");
+                Vector3Or(root["bones"], name.c_str(), {}, source + ": bones");
         }
         for (int i = 1; i < kHumanBoneCount; ++i)
             if (d->skeleton.restOffsets[static_cast<std::size_t>(i)].SqrMagnitude() < 1e-8f)
                 Fail(source, "bone '" + std::string(HumanBoneName(static_cast<HumanBodyBones>(i))) +
                                  "' sits on its parent's joint (give it an offset)");
-        d->weaponGrip = Vec3(root, "weaponGrip", d->weaponGrip, source);
-        d->supportGrip = Vec3(root, "supportGrip", d->supportGrip, source);
-        d->supportGripEuler = Vec3(root, "supportGripEuler", d->supportGripEuler, source);
+        d->weaponGrip = Vector3Or(root, "weaponGrip", d->weaponGrip, source);
+        d->supportGrip = Vector3Or(root, "supportGrip", d->supportGrip, source);
+        d->supportGripEuler = Vector3Or(root, "supportGripEuler", d->supportGripEuler, source);
         if (root.contains("palettes")) {
             if (!root["palettes"].is_object()) Fail(source, "'palettes' must map names to colour sets");
             for (const auto& [name, slots] : root["palettes"].items()) {
@@ -133,13 +105,13 @@ std::shared_ptr<SoldierRigDescription> SoldierRigDescription::Parse(std::string_
                 }
             }
         }
-        const Json& parts = List(root, "parts", source);
+        const Json& parts = ArrayOf(root, "parts", source);
         for (std::size_t i = 0; i < parts.size(); ++i)
             d->parts.push_back(Part(parts[i], source + ": part " + std::to_string(i), true));
-        const Json& rifle = List(root, "rifle", source);
+        const Json& rifle = ArrayOf(root, "rifle", source);
         for (std::size_t i = 0; i < rifle.size(); ++i)
             d->rifleParts.push_back(Part(rifle[i], source + ": rifle part " + std::to_string(i), false));
-        const Json& ragdoll = List(root, "ragdoll", source);
+        const Json& ragdoll = ArrayOf(root, "ragdoll", source);
         for (std::size_t i = 0; i < ragdoll.size(); ++i) {
             const std::string where = source + ": ragdoll body " + std::to_string(i);
             const RigPart shape = Part(ragdoll[i], where, true);
@@ -150,7 +122,7 @@ std::shared_ptr<SoldierRigDescription> SoldierRigDescription::Parse(std::string_
             body.size = shape.size;
             body.radius = shape.radius;
             body.height = shape.height;
-            body.mass = Number(ragdoll[i], "mass", 1.0f, where);
+            body.mass = NumberOr(ragdoll[i], "mass", 1.0f, where);
             if (!(body.mass > 0.0f)) Fail(where, "'mass' must be above 0");
             for (const RigBody& other : d->bodies)
                 if (other.bone == body.bone) Fail(where, "a bone carries one ragdoll body at most");
