@@ -1,5 +1,6 @@
 #include "game/camera/TPSCamera.h"
 
+#include "game/camera/Recoil.h"
 #include "game/common/Tags.h"
 #include "game/input/InputController.h"
 #include "game/player/PlayerBehaviour.h"
@@ -58,6 +59,8 @@ void TPSCamera::Start() {
     if (input) _inputController = input->GetComponent<InputController>();
     if (!_inputController) Engine::Log::Error("TPSCameraBehaviour: no inputController found in the game.");
     _mainCamera = Engine::Camera::Main();
+    _recoil = GetNode().GetComponent<Harnvik::Recoil>();
+    if (!_recoil) _recoil = GetNode().AddComponent<Harnvik::Recoil>();
     if (Engine::Node* pivot = _pivot.Get()) {
         _newX = pivot->EulerAngles().y;
         _startPivotPosition = pivot->LocalPosition();
@@ -179,6 +182,14 @@ void TPSCamera::Zoom(bool isZooming) {
 // Driving is not handled yet: the camera holds still while the player sits in a car, and the
 // first frame on foot afterwards re-seeds the view from the pivot.
 void TPSCamera::UpdateCarCamera() { _playerSitInCar = true; }
+
+void TPSCamera::Recoil(float minDeviationY, float maxDeviationY, float deviationX, float shakeForce) {
+    Harnvik::Recoil* recoil = _recoil.Get();
+    if (!recoil) return;
+    const Harnvik::Recoil::ViewKick kick = recoil->Kick(minDeviationY, maxDeviationY, deviationX, shakeForce);
+    _newY -= kick.pitchUp;
+    _newX += kick.yaw;
+}
 
 void TPSCamera::UpdatePivotLocalPosition(Vector3 newPosition) {
     _desiredPivotPosition = newPosition;

@@ -17,6 +17,7 @@ namespace Harnvik {
 
 class InputController;
 class PlayerBehaviour;
+class Recoil;
 
 /// The over-the-shoulder camera rig: this node follows the player, its `_pivot` child turns with
 /// the look input (and turns the player's body with it), and the main camera under the pivot sits
@@ -69,6 +70,15 @@ public:
     /// The player closed the scope: back to the shoulder offset when the gun's scope is available.
     void ScopeDisactivate() override;
     bool IsScopeActivated() const { return _isScopeActivated; }
+    /// The kick of one shot that leaves the player's gun (never a dry fire): the wanted view
+    /// moves up by a random amount in [minDeviationY, maxDeviationY] and sideways by up to
+    /// deviationX, and the camera rolls by shakeForce and eases back (the rig's Recoil). The pitch
+    /// limits and the turn toward the new view come in the next late frame tick.
+    void Recoil(float minDeviationY, float maxDeviationY, float deviationX, float shakeForce);
+    /// The wanted yaw of the on-foot view, degrees.
+    float NewX() const { return _newX; }
+    /// The wanted pitch of the on-foot view, degrees (positive looks down).
+    float NewY() const { return _newY; }
 
 protected:
     void Start() override;
@@ -79,7 +89,6 @@ protected:
     Engine::Ref<Engine::Node> _pivot;
     PlayerCameraSettings _playerCameraSettings;
     Engine::Ref<Engine::Node> _carTarget;
-    float _cameraLocalRotationZ = 0.0f;
     float _pivotLocalRotationZ = 0.0f;
     Engine::Vector3 _startPivotPosition;
     Engine::Ref<Engine::Camera> _mainCamera;
@@ -88,7 +97,8 @@ protected:
     Engine::Ref<InputController> _inputController;
     Engine::Ref<PlayerBehaviour> _playerBehaviour;
     bool _isScopeActivated = false;
-    float _shakeSpeedBack = 3.0f;
+    // The shot kick's roll, its rest value and its return rate live on the rig's Recoil.
+    Engine::Ref<Harnvik::Recoil> _recoil;
     Engine::Vector3 _currentRotation;
     float _pivotUpdatePositionSpeed = 0.1f;
     Engine::Vector3 _desiredPivotPosition;

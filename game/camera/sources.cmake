@@ -1,3 +1,4 @@
 target_sources(game PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/TPSCamera.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/Recoil.cpp
 )

@@ -1,6 +1,7 @@
 #include "game/common/GameTypes.h"
 
 #include "game/ads/ReklamScript.h"
+#include "game/camera/Recoil.h"
 #include "game/camera/TPSCamera.h"
 #include "game/enemies/EnemyBehaviour.h"
 #include "game/enemies/EnemyDamagable.h"
@@ -8,6 +9,7 @@
 #include "game/flow/GameManager.h"
 #include "game/input/DesktopInputController.h"
 #include "game/input/DesktopInputControllerGN.h"
+#include "game/player/PlayerAim.h"
 #include "game/player/PlayerBehaviour.h"
 #include "game/player/PlayerHP.h"
 #include "game/player/PlayerHitMarker.h"
@@ -46,6 +48,10 @@ void RegisterGameTypes() {
     Registry::Register<EnemyDamagable>("EnemyDamagable");
     Registry::Register<PlayerHP>("PlayerHP");
     Registry::Register<PlayerHitMarker>("PlayerHitMarker");
+
+    // The shot kick and the crosshair.
+    Registry::Register<Recoil>("Recoil");
+    Registry::Register<PlayerAim>("PlayerAim");
 }
 
 }  // namespace Harnvik

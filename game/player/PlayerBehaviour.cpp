@@ -1,5 +1,6 @@
 #include "game/player/PlayerBehaviour.h"
 
+#include <algorithm>
 #include <string>
 
 #include "game/camera/TPSCamera.h"
@@ -7,6 +8,7 @@
 #include "game/input/InputController.h"
 #include "game/weapons/PlayerWeapon.h"
 #include "platform/animation/Animator.h"
+#include "platform/animation/HumanBones.h"
 #include "platform/audio/AudioClip.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/content/Prefab.h"
@@ -16,6 +18,8 @@
 #include "platform/core/World.h"
 #include "platform/physics/CharacterController.h"
 #include "platform/physics/Physics.h"
+#include "platform/physics/Rigidbody.h"
+#include "platform/render/Camera.h"
 #include "platform/ui/Text.h"
 
 namespace Harnvik {
@@ -109,6 +113,8 @@ void PlayerBehaviour::Reflect(Engine::TypeBuilder<PlayerBehaviour>& t) {
         .State("IsRunning", &P::_isRunning)
         .State("IsCrouching", &P::_isCrouching)
         .State("IsAiming", &P::_isAiming)
+        .State("IsReloading", &P::_isReloading)
+        .State("IsThrowingGrenade", &P::_isThrowingGrenade)
         .State("Noise", &P::_noise)
         .State("CurrentWeaponIndex", &P::_currentWeaponIndex)
         .Method("Die", &P::Die)
@@ -165,6 +171,14 @@ void PlayerBehaviour::Awake() {
     }
 }
 
+// The rig builds its skeleton when it wakes, after content references are linked: a template
+// that names no spine gets the rig's spine bone here.
+void PlayerBehaviour::Start() {
+    if (_ikSettings.Spine()) return;
+    if (const Engine::Animator* animator = _animator.Get())
+        _ikSettings.SetSpine(animator->GetBoneTransform(Engine::HumanBodyBones::Spine));
+}
+
 // ---- frame tick ----
 
 void PlayerBehaviour::Update() {
@@ -197,8 +211,24 @@ void PlayerBehaviour::SetAnimatorParameters() {
     RunRuleStep();
 }
 
-// Weapon change: comes with the weapon-side work of the player.
-void PlayerBehaviour::ChangeWeaponStep() {}
+// A change press during a reload is consumed and lost; during a grenade throw it is allowed.
+void PlayerBehaviour::ChangeWeaponStep() {
+    if (!_inputController->IsChangeWeaponPressed() || _isReloading) return;
+    const auto& weapons = _weaponSettings.AllWeapons();
+    const int count = static_cast<int>(weapons.size());
+    const int index = _inputController->WeaponIndex;
+    if (count == 0 || index == _currentWeaponIndex || index >= count) return;
+    _currentWeaponIndex = index;
+    _sounds.PlaySound(_sounds.ChangeWeaponSound());
+    if (_isScoping) ScopeOff();
+    if (Engine::Node* inHand = _weaponSettings.CurrentWeapon()) inHand->SetActive(false);
+    _inputController->WeaponIndex = std::clamp(index, 0, count - 1);
+    Engine::Node* next = weapons[static_cast<std::size_t>(_inputController->WeaponIndex)].Get();
+    _weaponSettings.SetCurrentWeapon(next);
+    _currentWeaponBehaviour = next ? next->GetComponent<PlayerWeapon>() : nullptr;
+    if (next) next->SetActive(true);
+    UpdateBulletsCountText();
+}
 
 void PlayerBehaviour::JumpStep() {
     if (!_inputController->JumpPressed()) return;
@@ -210,23 +240,87 @@ void PlayerBehaviour::JumpStep() {
     }
 }
 
-// The minimal shot path: fire held, the gun ready and no grenade in hand. The camera kick and
-// the rest of the weapon-side rules come with the weapon-side work of the player.
+// Held fire shoots at the gun's own rate: the gun clears CanShoot after each shot until it re-arms.
+// Only a shot that leaves the gun kicks the camera; a dry fire does not.
 void PlayerBehaviour::FireStep() {
     PlayerWeapon* weapon = _currentWeaponBehaviour.Get();
     if (!_inputController->FirePressed() || !weapon || !weapon->CanShoot() || _isThrowingGrenade) return;
+    if (weapon->BulletsInMag() >= 1) {
+        if (TPSCamera* camera = _cameraBehaviour.Get())
+            camera->Recoil(weapon->MinDeviationAlongY(), weapon->MaxDeviationAlongY(), weapon->DeviationAlongX(),
+                           weapon->ShakeForce());
+    }
     Vector3 target = _inputController->PositionWhereToFire();
     if (target == Vector3::Zero() && _ikSettings.LookAt()) target = _ikSettings.LookAt()->Position();
     weapon->Fire(target);
     UpdateBulletsCountText();
 }
 
-// Reload, its hint, the grenade and the scope toggle come with the weapon-side work of the player.
-void PlayerBehaviour::ReloadStep() {}
-void PlayerBehaviour::ReloadHintStep() {}
-void PlayerBehaviour::GrenadeTakeOutStep() {}
-void PlayerBehaviour::GrenadeThrowStep() {}
-void PlayerBehaviour::ScopeToggleStep() {}
+// A press that is not allowed now (full magazine, no reserve, grenade in hand) is consumed and lost.
+// The reload ends with the clip's FinishedReloading.
+void PlayerBehaviour::ReloadStep() {
+    if (!_inputController->ReloadPressed()) return;
+    PlayerWeapon* weapon = _currentWeaponBehaviour.Get();
+    if (!weapon || !weapon->CanReload() || _isReloading || _isThrowingGrenade ||
+        weapon->BulletsInMag() == weapon->MagCapacity() || weapon->BulletsAmount() < 1)
+        return;
+    if (auto* animator = _animator.Get()) animator->SetTrigger(_animationsParameters.ReloadTrigger());
+    weapon->Reload();
+    _isReloading = true;
+    _reloadUI_Shown = false;
+    if (_isScoping && weapon->ScopeSettings().IsScopeAvailable()) ScopeOff();
+}
+
+// Offered once per empty magazine; the next reload start re-arms it.
+void PlayerBehaviour::ReloadHintStep() {
+    const PlayerWeapon* weapon = _currentWeaponBehaviour.Get();
+    if (!weapon || weapon->BulletsInMag() > 0 || weapon->MagCapacity() < 1 || _isReloading || _reloadUI_Shown)
+        return;
+    _reloadUI_Shown = true;
+    _inputController->ShowReloadUI();
+}
+
+// Every take-out makes a new grenade in the hand (there is no count); its fuse runs from here.
+void PlayerBehaviour::GrenadeTakeOutStep() {
+    if (!_inputController->IsGrenadeThrowingStart() || _isThrowingGrenade || _isReloading) return;
+    if (_isScoping) ScopeOff();
+    if (auto* animator = _animator.Get()) animator->SetTrigger(_animationsParameters.StandGrenadeTrigger());
+    _isThrowingGrenade = true;
+
+    const std::shared_ptr<Engine::Prefab>& grenadeTemplate = _weaponSettings.Grenade();
+    if (!grenadeTemplate) {
+        if (!_reportedNoGrenade) Engine::Log::Error("PlayerBehaviour: no grenade template set; the throw is empty.");
+        _reportedNoGrenade = true;
+        return;
+    }
+    Engine::Node* parent = _weaponSettings.GrenadeArmParent();
+    const Engine::Node* hand = _weaponSettings.GrenadePosition();
+    const Engine::Node& at = hand ? *hand : (parent ? *parent : GetNode());
+    Engine::Node* grenade = Engine::Instantiate(*grenadeTemplate, at.Position(), at.Rotation(), parent);
+    if (!grenade) return;
+    if (auto* body = grenade->GetComponent<Engine::Rigidbody>()) body->isKinematic = true;
+    _currentGrenade = grenade;
+}
+
+// The grenade leaves the hand only at the clip's GrenadeStartFlying.
+void PlayerBehaviour::GrenadeThrowStep() {
+    if (!_inputController->IsGrenadeThrow() || !_isThrowingGrenade) return;
+    if (auto* animator = _animator.Get()) animator->SetTrigger(_animationsParameters.StandThrowGrenadeTrigger());
+}
+
+// A press without a scope on the gun, during a reload or with a grenade in hand is consumed and lost.
+void PlayerBehaviour::ScopeToggleStep() {
+    if (!_inputController->IsScopePressed()) return;
+    const PlayerWeapon* weapon = _currentWeaponBehaviour.Get();
+    if (!weapon || !weapon->ScopeSettings().IsScopeAvailable() || _isReloading || _isThrowingGrenade) return;
+    if (_isScoping) {
+        ScopeOff();
+        _sounds.PlaySound(_sounds.ZoomOutSound());
+    } else {
+        ScopeOn();
+        _sounds.PlaySound(_sounds.ZoomInSound());
+    }
+}
 
 void PlayerBehaviour::CrouchStep() {
     if (_inputController->IsCrouchPressed()) CrouchOffOn();
@@ -390,9 +484,65 @@ void PlayerBehaviour::UpdateBulletsCountText() {
 void PlayerBehaviour::StartJumping() { _isJumping = true; }
 void PlayerBehaviour::FinishedJumping() { _isJumping = false; }
 void PlayerBehaviour::LandSound() { _sounds.PlaySound(_sounds.LandSound()); }
-// The reload's end and the grenade hand-off come with the weapon-side work of the player.
-void PlayerBehaviour::FinishedReloading() {}
-void PlayerBehaviour::GrenadeStartFlying() {}
-void PlayerBehaviour::GrenadeThrown() {}
+void PlayerBehaviour::FinishedReloading() {
+    if (PlayerWeapon* weapon = _currentWeaponBehaviour.Get()) weapon->ReloadFinished();
+    _isReloading = false;
+    UpdateBulletsCountText();
+}
+
+// A grenade that went off in the hand has left nothing to release. The push is one physics
+// step's force: the throw speed is kThrowForce x the fixed step / the grenade's mass.
+void PlayerBehaviour::GrenadeStartFlying() {
+    Engine::Node* grenade = _currentGrenade.Get();
+    if (!grenade) return;
+    grenade->SetParent(nullptr, true);
+    auto* body = grenade->GetComponent<Engine::Rigidbody>();
+    if (!body) return;
+    body->isKinematic = false;
+    const Engine::Camera* camera = Engine::Camera::Main();
+    const Vector3 forward = camera ? camera->GetNode().Forward() : GetNode().Forward();
+    body->AddForce(forward * kThrowForce);
+}
+
+void PlayerBehaviour::GrenadeThrown() { _isThrowingGrenade = false; }
+
+// ---- spine and IK ----
+
+void PlayerBehaviour::LateUpdate() { PositionSpine(); }
+
+// Runs after the frame's pose is written, so the turn shows until the next animation phase.
+// It does not look at the player's state: after death aiming and the scope are off anyway.
+void PlayerBehaviour::PositionSpine() {
+    const PlayerWeapon* weapon = _currentWeaponBehaviour.Get();
+    const bool customHands = weapon && weapon->ScopeSettings().UseCustomHands();
+    if (!_isAiming && !(_isScoping && !customHands)) return;
+    Engine::Node* spine = _ikSettings.Spine();
+    const Engine::Node* lookAt = _ikSettings.LookAt();
+    if (!spine || !lookAt) return;
+    spine->LookAt(lookAt->Position());
+    spine->Rotate(_isScoping ? _ikSettings.SpineRotationAiming() : _ikSettings.SpineRotation());
+}
+
+// The left hand grips the gun unless the clip needs it (reload, grenade). The layer is not used.
+void PlayerBehaviour::OnAnimatorIK(int /*layer*/) {
+    Engine::Animator* animator = _animator.Get();
+    if (!animator) return;
+    using Engine::AvatarIKGoal;
+    if (_isReloading || _isThrowingGrenade) {
+        animator->SetIKPositionWeight(AvatarIKGoal::LeftHand, 0.0f);
+        animator->SetIKRotationWeight(AvatarIKGoal::LeftHand, 0.0f);
+        animator->SetLookAtWeight(0.0f);
+        return;
+    }
+    const PlayerWeapon* weapon = _currentWeaponBehaviour.Get();
+    const Engine::Node* grip = weapon ? weapon->LeftHandIk() : nullptr;
+    // A gun without a grip leaves the hand to the clip rather than pulling it to the origin.
+    const float weight = grip ? 1.0f : 0.0f;
+    animator->SetIKPositionWeight(AvatarIKGoal::LeftHand, weight);
+    animator->SetIKRotationWeight(AvatarIKGoal::LeftHand, weight);
+    if (!grip) return;
+    animator->SetIKPosition(AvatarIKGoal::LeftHand, grip->Position());
+    animator->SetIKRotation(AvatarIKGoal::LeftHand, grip->Rotation());
+}
 
 }  // namespace Harnvik

@@ -122,6 +122,8 @@ public:
         Engine::Node* Spine() const { return _spine.Get(); }
         Engine::Vector3 SpineRotation() const { return _spineRotation; }
         Engine::Vector3 SpineRotationAiming() const { return _spineRotationAiming; }
+        /// Names the spine bone when the designer named none (the rig builds its bones at wake).
+        void SetSpine(Engine::Node* spine) { _spine = spine; }
 
     private:
         Engine::Ref<Engine::Node> _lookAt;
@@ -170,6 +172,7 @@ public:
     // ---- read-only state ----
     const AnimationParameters& AnimationParams() const { return _animationsParameters; }
     const PlayerWeaponSettings& WeaponSettings() const { return _weaponSettings; }
+    const PlayerIKSettings& IKSettings() const { return _ikSettings; }
     TPSCamera* CameraBehaviour() const { return _cameraBehaviour.Get(); }
     bool IsRunning() const { return _isRunning; }
     bool IsThrowingGrenade() const { return _isThrowingGrenade; }
@@ -212,9 +215,18 @@ public:
     /// Shows "reserve/magazine" of the gun in hand on the ammunition counter.
     void UpdateBulletsCountText();
 
+    /// The force that throws the grenade along the main camera's forward, over one physics step.
+    static constexpr float kThrowForce = 2000.0f;
+
 protected:
     void Awake() override;
+    /// Takes the rig's spine bone when no spine is set.
+    void Start() override;
     void Update() override;
+    /// Turns the spine toward the aim point after the frame's pose (see PositionSpine).
+    void LateUpdate() override;
+    /// The IK pass: the left hand on the gun's grip, or free while reloading or handling a grenade.
+    void OnAnimatorIK(int layer) override;
 
     // Designer values.
     AnimationParameters _animationsParameters;
@@ -258,6 +270,7 @@ protected:
     float _gravityModifier = 9.81f;
     float _baseGravity = 50.0f;
     float _resetGravityValue = 1.2f;
+    bool _reportedNoGrenade = false;
 
 private:
     // The action step and its parts, in the order they run each frame.
@@ -275,6 +288,9 @@ private:
 
     void UpdatePlayerNoise();
     void UpdateAimingIkSupport();
+    /// While aiming, or scoped with a gun without custom hands: spine forward at the aim point,
+    /// then the designer's extra turn (the scoped one while the scope is open).
+    void PositionSpine();
     void JumpingAirControl(float forward, float strafe);
     void ApplyGravity();
     /// The ground test: a fresh sphere cast down from one metre above the node's origin.

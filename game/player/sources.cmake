@@ -1,4 +1,5 @@
 target_sources(game PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/PlayerBehaviour.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/PlayerAim.cpp
 )
 include(${CMAKE_CURRENT_LIST_DIR}/health.cmake)
