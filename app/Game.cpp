@@ -1,17 +1,23 @@
 #include "app/Game.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #include "game/common/GameTypes.h"
+#include "game/flow/GameManager.h"
+#include "game/player/PlayerBehaviour.h"
 #include "platform/EngineServices.h"
 #include "platform/content/StateDump.h"
 #include "platform/core/Application.h"
 #include "platform/core/Log.h"
 #include "platform/core/Random.h"
 #include "platform/core/World.h"
+#include "platform/input/Autoplay.h"
 #include "platform/input/Input.h"
 #include "platform/render/RenderService.h"
 #include "platform/render/Screen.h"
@@ -33,6 +39,46 @@ std::string FirstScene(const Options& options, const Engine::SceneManager& scene
         if (std::filesystem::exists(Engine::Assets::ContentPath("scenes/" + name + ".json"))) return name;
     }
     return "sandbox";
+}
+
+/// How a level run stands, for the summary line: its number, the kills counted while it was
+/// open (a defeat clears the class-wide count) and its outcome.
+struct LevelReport {
+    Engine::Ref<GameManager> manager;
+    Engine::Ref<PlayerBehaviour> player;
+    int kills = 0;
+    std::int64_t endedFrame = -1;
+
+    bool PlayerDead() const { return player && !player->IsAlive(); }
+    void Observe(Engine::World& world, std::int64_t frame) {
+        // A scene without a game manager is looked at again once a second, not every frame.
+        if (!manager && frame % 60 == 1) {
+            manager = world.FindComponent<GameManager>();
+            Engine::Node* node = world.FindWithTag("Player");
+            player = node ? node->GetComponent<PlayerBehaviour>() : nullptr;
+        }
+        GameManager* gm = manager.Get();
+        if (!gm) return;
+        if (!gm->IsGameEnded() && !PlayerDead()) {
+            kills = GameManager::deathtoll;
+            endedFrame = -1;
+        } else if (endedFrame < 0) {
+            endedFrame = frame;
+        }
+    }
+    const char* Outcome() const {
+        const GameManager* gm = manager.Get();
+        if (gm && gm->VictoryPanel && gm->VictoryPanel->ActiveSelf()) return "victory";
+        return gm && (gm->IsGameEnded() || PlayerDead()) ? "defeat" : "running";
+    }
+};
+
+/// Median and worst of the frames' wall times, in milliseconds.
+std::pair<double, double> FrameTimes(std::vector<double> ms) {
+    if (ms.empty()) return {0.0, 0.0};
+    const double worst = *std::max_element(ms.begin(), ms.end());
+    std::nth_element(ms.begin(), ms.begin() + static_cast<std::ptrdiff_t>(ms.size() / 2), ms.end());
+    return {ms[ms.size() / 2], worst};
 }
 }  // namespace
 
@@ -68,6 +114,8 @@ int RunGame(const Options& options) {
 
     if (!options.replay.empty() && !inputService->StartReplay(options.replay)) return 1;
     if (!options.record.empty() && !inputService->StartRecording(options.record)) return 1;
+    // The bot queues device events after each frame; the input service applies them at the next.
+    if (options.autoplay) world.AddService(std::make_unique<Engine::AutoplayService>(*inputService));
 
     auto& scenes = world.Scenes();
     const std::string first = FirstScene(options, scenes);
@@ -81,13 +129,21 @@ int RunGame(const Options& options) {
     const auto wallStart = Clock::now();
     auto previous = wallStart;
     std::int64_t frames = 0;
+    LevelReport level;
+    std::vector<double> frameMs;
+    // A bot's run ends two seconds after its level does, with the end panel shown.
+    constexpr std::int64_t kAutoplayTailFrames = 120;
     while (!Engine::Application::IsQuitRequested() && (options.frames < 0 || frames < options.frames)) {
+        const bool botDone = level.endedFrame >= 0 && frames - level.endedFrame >= kAutoplayTailFrames;
+        if (options.autoplay && botDone) break;
         const auto frameStart = Clock::now();
         double real = fixedStep > 0.0 ? fixedStep : std::chrono::duration<double>(frameStart - previous).count();
         if (frames == 0 && fixedStep <= 0.0) real = 1.0 / 60.0;  // the first frame has no previous one
         previous = frameStart;
         world.Step(real);
         ++frames;
+        frameMs.push_back(std::chrono::duration<double, std::milli>(Clock::now() - frameStart).count());
+        level.Observe(world, frames);
         const int target = Engine::Time::TargetFrameRate();
         if (!options.headless && target > 0) {
             const auto budget = std::chrono::duration<double>(1.0 / target);
@@ -102,8 +158,14 @@ int RunGame(const Options& options) {
     if (!options.dumpState.empty() && !Engine::WriteStateDump(world, options.dumpState)) exitCode = 1;
     if (Engine::PlayerPrefs::IsDirty()) Engine::PlayerPrefs::Save();
     const double wall = std::chrono::duration<double>(Clock::now() - wallStart).count();
-    std::printf("harnvik: %lld frames, game time %.3f s, wall time %.3f s\n", static_cast<long long>(frames),
+    std::printf("harnvik: %lld frames, game time %.3f s, wall time %.3f s", static_cast<long long>(frames),
                 world.GetClock().time, wall);
+    if (const GameManager* gm = level.manager.Get()) {
+        const auto [median, worst] = FrameTimes(frameMs);
+        std::printf(", level %d, kills=%d/%d, %s, frame median %.2f ms, worst %.2f ms", gm->nextLevell,
+                    level.kills, GameManager::maxno, level.Outcome(), median, worst);
+    }
+    std::printf("\n");
     std::fflush(stdout);
     return exitCode;
 }

@@ -24,6 +24,7 @@ std::string Usage() {
            "  --headless              run without window, GPU or sound card\n"
            "  --scene NAME            start in this scene (default: the first of the build list)\n"
            "  --level N               store CurrentLevel = N and start the play scene\n"
+           "  --autoplay              a bot plays the level with keyboard and mouse events\n"
            "  --frames N              quit after N frames\n"
            "  --fixed-frame-time S    every frame advances S seconds (default 1/60 when headless)\n"
            "  --seed N                seed of the random numbers\n"
@@ -52,6 +53,8 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
         std::string v;
         if (flag == "--headless") {
             o.headless = true;
+        } else if (flag == "--autoplay") {
+            o.autoplay = true;
         } else if (flag == "--fullscreen") {
             o.fullscreen = true;
         } else if (flag == "--help" || flag == "-h") {

@@ -25,6 +25,7 @@ struct Options {
     int width = 1280;
     int height = 720;
     int level = 0;  // 0: not given
+    bool autoplay = false;  // a bot plays through the input devices
 };
 
 /// Parses argv; on a bad flag or value returns nothing and sets `error` to one line.

@@ -1,0 +1,72 @@
+#pragma once
+
+#include <bitset>
+#include <cstdint>
+#include <string>
+
+#include "platform/core/Object.h"
+#include "platform/core/Vector.h"
+#include "platform/core/World.h"
+#include "platform/input/Input.h"
+#include "platform/navigation/NavMesh.h"
+
+namespace Engine {
+
+/// A bot that plays the running level through the keyboard and mouse, for end-to-end tests and
+/// soak runs. After each frame it looks at the world (the node tagged "Player", the main camera,
+/// live root nodes whose tag begins with "Enemy", the navigation mesh) and queues device events
+/// on the input service: W and LeftShift to walk and run a planned path, mouse motion to turn and
+/// aim, the left button to fire, R to reload, Space to get unstuck. They take effect at the next
+/// frame's input poll, as a person's would. It never calls gameplay code and uses no clock or
+/// random source of its own, so a seeded, fixed-step run replays exactly.
+class AutoplayService : public EngineService {
+public:
+    struct Settings {
+        /// View turn per pixel of mouse motion that the bot assumes (the desktop controls turn
+        /// 0.1 x sensitivity degrees per pixel); its aim is closed-loop, so an error only slows it.
+        float degreesPerPixel = 0.4f;
+        /// Fire at a seen enemy closer than this (metres); walk toward farther ones.
+        float engageDistance = 45.0f;
+        /// Seconds of held fire after which the bot reloads.
+        float fireSecondsPerReload = 3.5f;
+    };
+
+    explicit AutoplayService(InputService& input);
+    AutoplayService(InputService& input, Settings settings);
+
+    /// Decides and queues this frame's device events (after everything else ran).
+    void EndFrame() override;
+    void NodeRemoved(Node& node) override;
+
+    /// What the bot is doing now: "idle", "walk", "aim", "fire" (diagnostics and tests).
+    const std::string& Activity() const { return _activity; }
+
+private:
+    Node* PickTarget(Node& player, Vector3 view, bool& visible);
+    bool CanSee(Vector3 from, const Node& target) const;
+    void Hold(KeyCode key, bool held);
+    void ReleaseAll();
+    void Turn(Node& camera, Vector3 point, bool tracking);
+    void Walk(Node& player, Node& camera, Node& target);
+
+    InputService& _input;
+    Settings _settings;
+    std::bitset<static_cast<std::size_t>(KeyCode::Count)> _held;
+    Ref<Node> _target;
+    NavMeshPath _path;
+    std::size_t _corner = 0;
+    std::int64_t _frame = 0;
+    std::int64_t _planFrame = -1000;
+    Vector3 _lastCheckPosition;
+    std::int64_t _unstuckUntil = 0;
+    float _fireSinceReload = 0.0f;
+    float _aimYawError = 180.0f;
+    float _aimPitchError = 90.0f;
+    int _strafeSide = 1;
+    bool _tracked = false;
+    float _trackedYaw = 0.0f;
+    float _trackedPitch = 0.0f;
+    std::string _activity = "idle";
+};
+
+}  // namespace Engine

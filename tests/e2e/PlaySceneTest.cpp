@@ -1,0 +1,130 @@
+// The play scene from content, headless with the real services: each level sets up its enemy
+// groups and start positions with no error line, the navigation mesh is baked, and the bot wins
+// level 1 through the keyboard and mouse.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "game/common/GameTypes.h"
+#include "game/flow/GameManager.h"
+#include "platform/EngineServices.h"
+#include "platform/core/Log.h"
+#include "platform/core/World.h"
+#include "platform/input/Autoplay.h"
+#include "platform/input/Input.h"
+#include "platform/navigation/NavMesh.h"
+#include "platform/render/Screen.h"
+#include "platform/store/PlayerPrefs.h"
+#include "platform/ui/Text.h"
+#include "tests/support/TempDataFolder.h"
+
+namespace {
+class PlayScene : public ::testing::Test {
+protected:
+    void Load(int level) {
+        Engine::PlayerPrefs::SetString("CurrentLevel", std::to_string(level));
+        Harnvik::GameManager::deathtoll = 0;  // the kill count outlives scenes, and so tests
+        Engine::RegisterEngineTypes();
+        Harnvik::RegisterGameTypes();
+        Engine::Screen::SetResolution(1280, 720, false);
+        services = Engine::AddEngineServices(world, nullptr, true);
+        ASSERT_TRUE(world.Scenes().LoadNow("play"));
+    }
+    Engine::Node* Root(const std::string& name) const {
+        for (const auto& root : world.Roots())
+            if (root->Name() == name) return root.get();
+        return nullptr;
+    }
+    bool GroupActive(int group) const {
+        int active = 0;
+        for (int i = group * 5 + 1; i <= group * 5 + 5; ++i) {
+            Engine::Node* enemy = Root("Enemy" + std::to_string(i));
+            EXPECT_NE(enemy, nullptr) << "Enemy" << i;
+            if (enemy && enemy->ActiveSelf()) ++active;
+        }
+        EXPECT_TRUE(active == 0 || active == 5) << "group " << group + 1 << " is switched as a whole";
+        return active == 5;
+    }
+
+    TestSupport::TempDataFolder data;
+    Engine::World world;
+    Engine::EngineServices services;
+};
+
+struct LevelCase {
+    int level;
+    unsigned groups;  // bit 0 = group 1
+    float playerX, playerZ;
+};
+
+class PlaySceneLevels : public PlayScene, public ::testing::WithParamInterface<LevelCase> {};
+}  // namespace
+
+TEST_P(PlaySceneLevels, SetsUpGroupsAndStartWithoutErrors) {
+    const LevelCase c = GetParam();
+    Engine::LogCapture capture;  // the controls log their key guide
+    Load(c.level);
+    for (int i = 0; i < 5; ++i) world.Step(1.0 / 60.0);
+
+    for (int g = 0; g < 4; ++g) EXPECT_EQ(GroupActive(g), ((c.groups >> g) & 1u) != 0) << "group " << g + 1;
+    Engine::Node* player = Root("Player");
+    ASSERT_NE(player, nullptr);
+    EXPECT_NEAR(player->Position().x, c.playerX, 0.3f);
+    EXPECT_NEAR(player->Position().z, c.playerZ, 0.3f);
+    EXPECT_NEAR(player->Position().y, 0.0f, 0.3f) << "the player stands on the ground";
+    ASSERT_NE(Engine::NavigationService::Get(), nullptr);
+    EXPECT_TRUE(Engine::NavigationService::Get()->IsBaked());
+    auto* manager = world.FindComponent<Harnvik::GameManager>();
+    ASSERT_NE(manager, nullptr);
+    EXPECT_FALSE(manager->IsGameEnded());
+    EXPECT_EQ(capture.Errors(), std::vector<std::string>{});
+}
+
+INSTANTIATE_TEST_SUITE_P(Levels, PlaySceneLevels,
+                         ::testing::Values(LevelCase{1, 0b0001, 0, 21}, LevelCase{2, 0b0010, -11, 171},
+                                           LevelCase{3, 0b0100, 161, -25}, LevelCase{5, 0b1000, 185, 181},
+                                           LevelCase{13, 0b1100, 161, -25}, LevelCase{60, 0b1010, 138, 150}),
+                         [](const auto& param) { return "Level" + std::to_string(param.param.level); });
+
+TEST_F(PlayScene, EveryStartAreaIsOnTheNavigationMesh) {
+    Engine::LogCapture capture;
+    Load(1);
+    world.Step(1.0 / 60.0);
+    const float starts[][2] = {{0, 21},  {-11, 171}, {161, -25}, {42, 151}, {185, 181},
+                               {2, -46}, {160, 1},   {1, 25},    {204, 35}, {138, 150}};
+    for (const auto& s : starts) {
+        Engine::NavMeshHit hit;
+        EXPECT_TRUE(Engine::NavMesh::SamplePosition({s[0], 0, s[1]}, hit, 1.0f)) << s[0] << ", " << s[1];
+        Engine::NavMeshPath path;
+        // Every start area reaches the first one: no island the bot or the enemies cannot leave.
+        EXPECT_TRUE(
+            Engine::NavMesh::CalculatePath({s[0], 0, s[1]}, {0, 0, 21}, Engine::NavMesh::AllAreas, path));
+        EXPECT_EQ(path.status, Engine::NavMeshPathStatus::PathComplete) << s[0] << ", " << s[1];
+    }
+}
+
+TEST_F(PlayScene, TheBotWinsLevelOneThroughTheDevices) {
+    Engine::LogCapture capture;
+    Load(1);
+    world.AddService(std::make_unique<Engine::AutoplayService>(*services.input));
+    auto* manager = world.FindComponent<Harnvik::GameManager>();
+    ASSERT_NE(manager, nullptr);
+    bool fired = false;
+    for (int frame = 0; frame < 1800 && !manager->IsGameEnded(); ++frame) {
+        world.Step(1.0 / 60.0);
+        fired = fired || Engine::Input::GetMouseButton(0);
+    }
+    EXPECT_TRUE(fired) << "the bot shoots with the left button";
+    EXPECT_TRUE(manager->IsGameEnded());
+    EXPECT_GE(Harnvik::GameManager::deathtoll, 2);
+    ASSERT_TRUE(manager->VictoryPanel);
+    EXPECT_TRUE(manager->VictoryPanel->ActiveSelf());
+    EXPECT_EQ(Engine::Time::TimeScale(), 0.0f);
+    ASSERT_TRUE(manager->EnemyKilledText);
+    EXPECT_EQ(manager->EnemyKilledText->text, "Level 1 Complete");
+    EXPECT_EQ(Engine::PlayerPrefs::GetString("UnlockedLevel"), "2");
+    EXPECT_EQ(capture.Errors(), std::vector<std::string>{});
+    Engine::Time::SetTimeScale(1.0f);
+}

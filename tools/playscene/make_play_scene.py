@@ -1,0 +1,466 @@
+#!/usr/bin/env python3
+# Writes content/scenes/play.json, the one play scene of every level.
+# Regenerate with:  python3 tools/playscene/make_play_scene.py
+# The JSON is committed and is what the game reads; edit this script, not the JSON.
+#
+# The world: a greybox valley of about 270 x 290 m holding the ten start areas of the level
+# table (a south village, a north-west town, an east depot and a north-east compound, joined by
+# roads across open fields), four groups of five patrolling soldiers (group n near the start
+# area of level n), the flow panels, the HUD and the player with its camera rig.
+import json
+import math
+import os
+import sys
+
+ROOT = os.path.abspath(os.path.join(os.path.dirname(__file__), "..", ".."))
+OUT = os.path.join(ROOT, "content", "scenes", "play.json")
+
+# Start positions by the level's last digit (Enemy, Player, Spawner), as the game manager uses them.
+STARTS = {
+    1: ((0, -21), (0, 21), (0, 19)), 2: ((68, 164), (-11, 171), (6, 195)),
+    3: ((180, -11), (161, -25), (168, 15)), 4: ((41, 150), (42, 151), (7, 196)),
+    5: ((161, 160), (185, 181), (175, 165)), 6: ((31, -20), (2, -46), (1, 18)),
+    7: ((182, 40), (160, 1), (169, 14)), 8: ((11, 20), (1, 25), (0, 19)),
+    9: ((180, -20), (204, 35), (168, 15)), 0: ((140, 161), (138, 150), (175, 168)),
+}
+
+# Solid footprints (x0, z0, x1, z1) of everything placed so far, to keep start areas and patrol
+# points clear.
+solids = []
+
+
+def r(v):
+    return round(v, 3)
+
+
+def material(color, tex=None, tiling=None):
+    m = {"color": [r(c) for c in color] + ([1] if len(color) == 3 else [])}
+    if tex:
+        m["mainTexture"] = "textures/" + tex + ".png"
+        if tiling:
+            # Whole tilings: the renderer draws one batch per mesh, texture and tiling.
+            m["tiling"] = [max(1, round(tiling[0])), max(1, round(tiling[1]))]
+    return m
+
+
+def box(name, tag, pos, size, color, tex=None, tile=4.0, yaw=0.0, collide=True, solid=True, mesh="cube"):
+    """A box (or other primitive) standing on its centre `pos`, `size` in metres."""
+    tiling = (max(1.0, max(size[0], size[2]) / tile), max(1.0, size[1] / tile)) if tex else None
+    if tex and size[1] < 0.5:  # flat slabs tile over their top
+        tiling = (max(1.0, size[0] / tile), max(1.0, size[2] / tile))
+    comps = []
+    if collide:
+        comps.append({"type": "BoxCollider"})
+    comps.append({"type": "MeshRenderer", "mesh": "primitive:" + mesh, "material": material(color, tex, tiling)})
+    node = {"name": name}
+    if tag:
+        node["tag"] = tag
+    node["position"] = [r(p) for p in pos]
+    if yaw:
+        node["rotation"] = [0, r(yaw), 0]
+    node["scale"] = [r(s) for s in size]
+    node["components"] = comps
+    if collide and solid:
+        # Axis-aligned bound of the turned footprint.
+        c, s = abs(math.cos(math.radians(yaw))), abs(math.sin(math.radians(yaw)))
+        hx = (size[0] * c + size[2] * s) / 2
+        hz = (size[0] * s + size[2] * c) / 2
+        solids.append((pos[0] - hx, pos[2] - hz, pos[0] + hx, pos[2] + hz))
+    return node
+
+
+def clear(x, z, margin):
+    return all(not (x0 - margin < x < x1 + margin and z0 - margin < z < z1 + margin) for x0, z0, x1, z1 in solids)
+
+
+CONCRETE = (0.72, 0.70, 0.66)
+PLASTER = [(0.80, 0.74, 0.62), (0.70, 0.72, 0.74), (0.78, 0.66, 0.56), (0.66, 0.70, 0.62), (0.84, 0.80, 0.72)]
+ROOF = [(0.45, 0.22, 0.18), (0.30, 0.32, 0.36), (0.40, 0.36, 0.30)]
+CONTAINER = [(0.62, 0.18, 0.14), (0.16, 0.34, 0.55), (0.22, 0.45, 0.26), (0.75, 0.52, 0.12), (0.45, 0.47, 0.50)]
+
+
+def building(name, x, z, w, d, h, color, roof, yaw=0.0):
+    """A closed block with a roof slab and a door mark: cover and sight blocker."""
+    nodes = [box(name, "Concrete", (x, h / 2, z), (w, h, d), color, "concrete", 3.0, yaw)]
+    nodes.append(box(name + "Roof", "Concrete", (x, h + 0.15, z), (w + 0.6, 0.3, d + 0.6), roof, None, yaw=yaw,
+                     collide=False))
+    # Dark door and window marks on the +z and -z faces (visual only).
+    c, s = math.cos(math.radians(yaw)), math.sin(math.radians(yaw))
+    for side in (1, -1):
+        ox, oz = s * side * (d / 2 + 0.03), c * side * (d / 2 + 0.03)
+        nodes.append(box(name + ("DoorN" if side > 0 else "DoorS"), None, (x + ox, 1.1, z + oz), (1.2, 2.2, 0.06),
+                         (0.18, 0.15, 0.12), yaw=yaw, collide=False))
+        for k in (-1, 1):
+            if w > 5:
+                wx, wz = c * k * w * 0.3, -s * k * w * 0.3
+                nodes.append(box(name + ("Win%s%d" % ("N" if side > 0 else "S", k + 1)), None,
+                                 (x + ox + wx, min(h - 0.8, 2.4), z + oz + wz), (1.4, 1.0, 0.06),
+                                 (0.22, 0.28, 0.34), yaw=yaw, collide=False))
+    return nodes
+
+
+def container(name, x, z, yaw, color, stacked=False):
+    nodes = [box(name, "Metal", (x, 1.3, z), (2.5, 2.6, 6.1), color, "greybox", 2.0, yaw)]
+    if stacked:
+        nodes.append(box(name + "Top", "Metal", (x, 3.9, z), (2.5, 2.6, 6.1), CONTAINER[(len(name) + 2) % 5],
+                         "greybox", 2.0, yaw))
+    return nodes
+
+
+def wreck(name, x, z, yaw, color):
+    """A burnt-out car: body and cabin."""
+    c, s = math.cos(math.radians(yaw)), math.sin(math.radians(yaw))
+    return [
+        box(name, "Metal", (x, 0.6, z), (1.9, 1.0, 4.3), color, None, yaw=yaw),
+        box(name + "Cabin", "Metal", (x - s * 0.3, 1.4, z - c * 0.3), (1.7, 0.7, 2.2), (0.12, 0.12, 0.13), None,
+            yaw=yaw, solid=False),
+    ]
+
+
+def sandbags(name, x, z, yaw, length=3.0):
+    return [box(name, "Ground", (x, 0.55, z), (length, 1.1, 0.8), (0.62, 0.55, 0.40), "dirt", 2.0, yaw)]
+
+
+def tree(name, x, z, h):
+    return [
+        box(name, "Untagged", (x, h * 0.35, z), (0.45, h * 0.7, 0.45), (0.36, 0.25, 0.16), None, mesh="cylinder"),
+        box(name + "Crown", None, (x, h * 0.85, z), (h * 0.55, h * 0.6, h * 0.55), (0.22, 0.42, 0.18), None,
+            collide=False, mesh="sphere"),
+    ]
+
+
+def rock(name, x, z, sz, yaw):
+    return [box(name, "Concrete", (x, sz * 0.3, z), (sz * 1.3, sz * 0.8, sz), (0.55, 0.54, 0.52), "rock", 2.0, yaw,
+                mesh="sphere")]
+
+
+def slab(name, tag, x0, z0, x1, z1, color, tex, tile, y=0.01):
+    """A flat road or path patch over the grass (walkable, 2 cm high)."""
+    return box(name, tag, ((x0 + x1) / 2, y, (z0 + z1) / 2), (abs(x1 - x0), 0.02, abs(z1 - z0)), color, tex, tile,
+               solid=False)
+
+
+def fence(name, x0, z0, x1, z1, h=1.2):
+    length = math.hypot(x1 - x0, z1 - z0)
+    yaw = math.degrees(math.atan2(x1 - x0, z1 - z0))
+    return [box(name, "Metal", ((x0 + x1) / 2, h / 2, (z0 + z1) / 2), (0.12, h, length), (0.40, 0.40, 0.38), None,
+                yaw=yaw)]
+
+
+def world_nodes():
+    w = []
+    # Ground, roads and paths.
+    w.append(box("Ground", "Ground", (95, -0.5, 75), (270, 1, 290), (0.55, 0.62, 0.42), "grass", 5.0, solid=False))
+    w[-1]["layer"] = "Ground"
+    roads = w
+    roads.append(slab("RoadSouth", "Concrete", -3, -56, 3, 40, (0.42, 0.42, 0.43), "concrete", 6))
+    roads.append(slab("RoadMain", "Concrete", -25, 12, 215, 18, (0.42, 0.42, 0.43), "concrete", 6))
+    roads.append(slab("RoadWest", "Concrete", 17, 18, 23, 158, (0.42, 0.42, 0.43), "concrete", 6))
+    roads.append(slab("RoadNorth", "Concrete", -25, 158, 200, 164, (0.42, 0.42, 0.43), "concrete", 6))
+    roads.append(slab("RoadEast", "Concrete", 167, -45, 173, 158, (0.42, 0.42, 0.43), "concrete", 6))
+    roads.append(slab("PathA", "Ground", -20, -30, 30, -26, (0.62, 0.52, 0.38), "dirt", 4, 0.015))
+    roads.append(slab("PathB", "Ground", 60, 40, 64, 150, (0.62, 0.52, 0.38), "dirt", 4, 0.015))
+    roads.append(slab("PathC", "Ground", 120, 60, 170, 64, (0.62, 0.52, 0.38), "dirt", 4, 0.015))
+    roads.append(slab("PathD", "Ground", 150, 170, 200, 174, (0.62, 0.52, 0.38), "dirt", 4, 0.015))
+    roads.append(slab("PathE", "Ground", -20, 176, 40, 180, (0.62, 0.52, 0.38), "dirt", 4, 0.015))
+    roads.append(slab("DepotYard", "Concrete", 150, -42, 212, -8, (0.5, 0.5, 0.5), "concrete", 5, 0.012))
+    roads.append(slab("CompoundYard", "Concrete", 128, 140, 205, 156, (0.5, 0.49, 0.47), "concrete", 5, 0.012))
+
+    # The valley's rim: walls the player cannot leave by.
+    for n, (x, z, sx, sz) in {"RimSouth": (95, -68, 270, 1), "RimNorth": (95, 218, 270, 1),
+                              "RimWest": (-38, 75, 1, 290), "RimEast": (228, 75, 1, 290)}.items():
+        w.append(box(n, "Concrete", (x, 2.5, z), (sx, 5, sz), (0.60, 0.58, 0.55), "rock", 5.0))
+
+    # South village (levels 1, 6, 8; group 1).
+    v = []
+    v += building("HouseA", -14, -8, 8, 6, 4, PLASTER[0], ROOF[0])
+    v += building("HouseB", 14, -36, 10, 7, 5, PLASTER[1], ROOF[1])
+    v += building("HouseC", 27, -4, 6, 6, 3.5, PLASTER[2], ROOF[0], 15)
+    v += building("HouseD", -14, -40, 7, 7, 4, PLASTER[3], ROOF[2])
+    v += building("Barn", -22, 34, 12, 8, 5, PLASTER[4], ROOF[0])
+    v += container("ContainerA1", 9, -12, 90, CONTAINER[0])
+    v += container("ContainerA2", -8, -22, 20, CONTAINER[1])
+    v += container("ContainerA3", 30, -24, 0, CONTAINER[3], True)
+    v += wreck("WreckA1", -6, 4, 35, (0.25, 0.2, 0.18))
+    v += wreck("WreckA2", 6, -52, -70, (0.30, 0.22, 0.16))
+    v += sandbags("SandbagsA1", -4, 9, 0)
+    v += sandbags("SandbagsA2", 5, -3, 10)
+    v += sandbags("SandbagsA3", 12, -20, 90)
+    v += sandbags("SandbagsA4", -5, -34, 0)
+    v += fence("FenceA1", -28, -15, -28, 10)
+    v += fence("FenceA2", 36, -45, 36, -12)
+    w += v
+
+    # North-west town (levels 2, 4; group 2).
+    t = []
+    t += building("TownHall", 14, 200, 14, 8, 7, PLASTER[1], ROOF[1])
+    t += building("ShopA", -22, 194, 8, 7, 4.5, PLASTER[0], ROOF[0])
+    t += building("ShopB", 40, 197, 9, 7, 5, PLASTER[2], ROOF[2])
+    t += building("HouseE", -24, 146, 8, 6, 4, PLASTER[3], ROOF[0])
+    t += building("HouseF", 56, 178, 7, 8, 4, PLASTER[4], ROOF[1], -10)
+    t += building("Garage", 2, 143, 9, 6, 3.5, (0.55, 0.55, 0.56), ROOF[1])
+    t += container("ContainerB1", 26, 184, 90, CONTAINER[2])
+    t += container("ContainerB2", -2, 186, 0, CONTAINER[4])
+    t += wreck("WreckB1", 8, 168, 80, (0.22, 0.24, 0.28))
+    t += wreck("WreckB2", 33, 170, 10, (0.35, 0.18, 0.15))
+    t += sandbags("SandbagsB1", -6, 178, 90)
+    t += sandbags("SandbagsB2", 20, 176, 0)
+    t += sandbags("SandbagsB3", 46, 188, 30)
+    w += t
+
+    # East depot (levels 3, 7, 9; group 3).
+    d = []
+    d += building("Warehouse", 196, -34, 20, 12, 8, (0.62, 0.64, 0.66), ROOF[1])
+    d += building("Office", 150, 30, 8, 6, 4, PLASTER[1], ROOF[0])
+    d += building("Pumphouse", 208, 8, 6, 6, 4, PLASTER[2], ROOF[2])
+    for i, (x, z, yaw, stack) in enumerate([(180, -2, 0, True), (186, -2, 0, False), (192, 6, 90, False),
+                                             (178, 26, 0, True), (160, -40, 90, False), (200, 24, 0, False),
+                                             (152, -14, 0, True)]):
+        d += container("ContainerC%d" % (i + 1), x, z, yaw, CONTAINER[i % 5], stack)
+    d += wreck("WreckC1", 164, -10, 20, (0.28, 0.26, 0.22))
+    d += wreck("WreckC2", 190, 40, 110, (0.20, 0.20, 0.22))
+    d += sandbags("SandbagsC1", 175, -18, 0)
+    d += sandbags("SandbagsC2", 196, 18, 90)
+    d += fence("FenceC1", 145, -45, 145, -5)
+    d += fence("FenceC2", 214, -5, 214, 45)
+    w += d
+
+    # North-east compound (levels 5, 10; group 4).
+    c = []
+    c += building("Barracks", 160, 196, 18, 8, 5, (0.58, 0.60, 0.52), ROOF[2])
+    c += building("Depot", 200, 196, 12, 8, 5, PLASTER[4], ROOF[1])
+    c += building("Tower", 128, 182, 5, 5, 9, CONCRETE, ROOF[1])
+    c += building("Hangar", 206, 150, 10, 14, 6, (0.55, 0.58, 0.60), ROOF[1])
+    c += fence("FenceD1", 124, 134, 124, 170)
+    c += fence("FenceD2", 124, 134, 150, 134)
+    c += fence("FenceD3", 190, 134, 214, 134)
+    c += container("ContainerD1", 150, 178, 0, CONTAINER[1], True)
+    c += container("ContainerD2", 172, 186, 90, CONTAINER[0])
+    c += container("ContainerD3", 196, 170, 0, CONTAINER[3])
+    c += wreck("WreckD1", 144, 164, 60, (0.24, 0.22, 0.20))
+    c += wreck("WreckD2", 178, 150, -20, (0.32, 0.30, 0.12))
+    c += sandbags("SandbagsD1", 162, 166, 0)
+    c += sandbags("SandbagsD2", 188, 160, 90)
+    c += sandbags("SandbagsD3", 140, 176, 90)
+    w += c
+
+    # Fields between the areas: trees, rocks, a few ruins.
+    f = []
+    f += building("RuinA", 90, 40, 8, 5, 2.5, (0.6, 0.58, 0.54), ROOF[2])
+    f += building("RuinB", 100, 120, 6, 6, 3, (0.6, 0.58, 0.54), ROOF[2], 30)
+    f += building("Silo", 60, 100, 6, 6, 10, (0.75, 0.75, 0.72), ROOF[1])
+    f += wreck("WreckF1", 120, 16, 85, (0.26, 0.2, 0.18))
+    f += wreck("WreckF2", 20, 90, 5, (0.2, 0.22, 0.25))
+    f += container("ContainerF1", 130, 90, 30, CONTAINER[2])
+    placed = 0
+    for i in range(140):
+        # A fixed scatter: golden-angle spiral over the valley, kept off roads and start areas.
+        a = i * 2.39996
+        x = 95 + math.cos(a) * (15 + i * 0.9)
+        z = 75 + math.sin(a) * (15 + i * 0.95)
+        if not (-32 < x < 222 and -62 < z < 212):
+            continue
+        if any(x0 - 3 < x < x1 + 3 and z0 - 3 < z < z1 + 3 for x0, z0, x1, z1 in ROAD_BANDS):
+            continue
+        if not clear(x, z, 4) or any(math.hypot(x - p[0], z - p[1]) < 10 for p in START_POINTS):
+            continue
+        if i % 5 == 3:
+            f += rock("Rock%d" % i, x, z, 1.5 + (i % 4) * 0.6, i * 37 % 360)
+        else:
+            f += tree("Tree%d" % i, x, z, 5 + (i % 5))
+        placed += 1
+    w += f
+    return w
+
+
+ROAD_BANDS = [(-3, -56, 3, 40), (-25, 12, 215, 18), (17, 18, 23, 158), (-25, 158, 200, 164), (167, -45, 173, 158)]
+START_POINTS = [p for row in STARTS.values() for p in row]
+
+# Patrol areas: group n lies near the start area of level n, its posts about 40 m or more from
+# that start (the soldiers' shooting range), so a level opens with a moment to look around.
+GROUPS = [
+    [(2, -20), (12, -26), (22, -16), (-18, -24), (26, -48)],          # south village
+    [(10, 188), (30, 190), (-6, 196), (52, 190), (10, 152)],          # north-west town
+    [(186, -20), (196, 0), (176, 10), (206, -14), (160, 18)],         # east depot
+    [(162, 178), (176, 158), (196, 158), (150, 188), (206, 166)],     # north-east compound
+]
+
+
+def patrol_routes():
+    """Four waypoints around each enemy's post; returns (route nodes, per-enemy waypoint paths)."""
+    route_root = {"name": "Routes", "children": []}
+    paths = []
+    for g, posts in enumerate(GROUPS):
+        for k, (cx, cz) in enumerate(posts):
+            idx = g * 5 + k + 1
+            rad = 5 + (k % 3) * 1.5
+            pts = []
+            for j in range(4):
+                a = math.radians(45 + 90 * j + k * 20)
+                x, z = cx + math.cos(a) * rad, cz + math.sin(a) * rad
+                # Pull blocked points toward the post until they are clear.
+                t = 1.0
+                while not clear(x, z, 1.2) and t > 0.1:
+                    t -= 0.15
+                    x, z = cx + math.cos(a) * rad * t, cz + math.sin(a) * rad * t
+                if not clear(x, z, 1.2):
+                    sys.exit("patrol point %d/%d of enemy %d is inside geometry" % (j, k, idx))
+                pts.append((x, z))
+            node = {"name": "E%d" % idx, "children": [
+                {"name": "P%d" % (j + 1), "position": [r(x), 0, r(z)]} for j, (x, z) in enumerate(pts)]}
+            route_root["children"].append(node)
+            paths.append(["/Routes/E%d/P%d" % (idx, j + 1) for j in range(4)])
+            if not clear(cx, cz, 1.0):
+                sys.exit("post of enemy %d is inside geometry" % idx)
+    return route_root, paths
+
+
+def enemies(paths):
+    out = []
+    for i in range(20):
+        g, k = divmod(i, 5)
+        cx, cz = GROUPS[g][k]
+        tpl = "templates/enemy_soldier.json" if i % 2 == 0 else "templates/enemy_soldier_animated.json"
+        out.append({
+            "name": "Enemy%d" % (i + 1),
+            "template": tpl,
+            "position": [cx, 0, cz],
+            "rotation": [0, (i * 73) % 360, 0],
+            "overrides": {"EnemyBehaviour": {"_patrollingSettings": {"waypoints": [
+                {"destination": p, "waitTime": 1.0 + (j + i) % 3 * 0.5} for j, p in enumerate(paths[i])]}}},
+        })
+    return out
+
+
+def rect(amin, amax, pos, size, pivot=(0.5, 0.5)):
+    return {"type": "RectTransform", "anchorMin": list(amin), "anchorMax": list(amax), "anchoredPosition": list(pos),
+            "sizeDelta": list(size), "pivot": list(pivot)}
+
+
+def label(name, amin, amax, pos, size, text, font, color, align="MiddleCenter", active=True):
+    n = {"name": name, "components": [rect(amin, amax, pos, size),
+                                      {"type": "Text", "text": text, "fontSize": font, "color": list(color),
+                                       "alignment": align, "raycastTarget": False}]}
+    if not active:
+        n["active"] = False
+    return n
+
+
+def load_panels():
+    """The pause, game-over, victory and loading panels and the hints of the flow test ground."""
+    with open(os.path.join(ROOT, "content", "scenes", "flowtest.json")) as fh:
+        text = "\n".join(line for line in fh if not line.lstrip().startswith("//"))
+    scene = json.loads(text)
+    canvas = next(n for n in scene["nodes"] if n["name"] == "Canvas")
+    keep = ["ReloadHint", "CarHint", "PausePanel", "GameOverPanel", "VictoryPanel", "LoadingPanel"]
+    return [c for c in canvas["children"] if c["name"] in keep]
+
+
+def canvas():
+    hud = [
+        label("Help", (0, 1), (0, 1), (460, -24), (900, 32),
+              "WASD move, Shift run, Space jump, C crouch, R reload, mouse look, LMB fire, Esc pause", 18,
+              (1, 1, 1, 0.85), "MiddleLeft"),
+        label("BulletCount", (1, 0), (1, 0), (-110, 40), (200, 40), "90/30", 28, (1, 1, 1, 0.9)),
+        label("Crosshair", (0.5, 0.5), (0.5, 0.5), (0, 0), (40, 40), "+", 30, (1, 1, 1, 0.9)),
+        {"name": "HealthBar", "components": [
+            rect((0, 0), (0, 0), (170, 40), (260, 22)),
+            {"type": "Image", "color": [0.1, 0.1, 0.1, 0.7], "raycastTarget": False},
+            {"type": "Slider", "minValue": 0, "maxValue": 100, "value": 100, "fillRect": "Fill"}],
+         "children": [
+            {"name": "Fill", "components": [rect((0, 0), (1, 1), (0, 0), (0, 0)),
+                                            {"type": "Image", "color": [0.75, 0.12, 0.1, 0.95],
+                                             "raycastTarget": False}]},
+            label("Label", (0, 0), (1, 1), (0, 0), (0, 0), "HEALTH", 15, (1, 1, 1, 0.9))]},
+        {"name": "HitMarkers", "components": [rect((0.5, 0.5), (0.5, 0.5), (0, 0), (400, 400))]},
+    ]
+    return {"name": "Canvas", "components": [
+        {"type": "Canvas"},
+        {"type": "CanvasScaler", "uiScaleMode": "ScaleWithScreenSize", "referenceResolution": [1280, 720],
+         "matchWidthOrHeight": 0.5}],
+        "children": hud + load_panels()}
+
+
+def scene():
+    geometry = world_nodes()
+    routes, paths = patrol_routes()
+    for digit, row in STARTS.items():
+        for what, (x, z) in zip(("enemy", "player", "spawner"), row):
+            if what == "player" and not clear(x, z, 1.5):
+                sys.exit("start position of the player for digit %d is inside geometry" % digit)
+    e1, p1, s1 = STARTS[1]
+    gm = {"type": "GameManager",
+          "_pauseObject": "/Canvas/PausePanel", "_gameOverObject": "/Canvas/GameOverPanel",
+          "_downloadObject": "/Canvas/LoadingPanel", "_progressText": "/Canvas/LoadingPanel/Percent",
+          "_progressBar": "/Canvas/LoadingPanel/Bar"}
+    for i in range(20):
+        gm["enemy%d" % (i + 1)] = "/Enemy%d" % (i + 1)
+    gm.update({"Spawner": "/Spawner", "Player": "/Player", "Enemy": "/EnemyGenerator",
+               "SpawnerPosition": [s1[0], 0, s1[1]], "PlayerPosition": [p1[0], 0.05, p1[1]],
+               "EnemyPosition": [e1[0], 0, e1[1]],
+               "VictoryPanel": "/Canvas/VictoryPanel", "EnemyKilledText": "/Canvas/VictoryPanel/Title"})
+    nodes = [
+        {"name": "InputController", "tag": "InputController", "components": [
+            {"type": "DesktopInputController", "_runSupported": True, "_reloadUI": "/Canvas/ReloadHint",
+             "_availableCarUI": "/Canvas/CarHint", "_availableCarText": "/Canvas/CarHint"},
+            {"type": "DesktopInputControllerGN"}]},
+        {"name": "World", "components": [
+            {"type": "RenderSettings", "ambientLight": [0.44, 0.46, 0.52, 1], "fog": True,
+             "fogColor": [0.72, 0.77, 0.82, 1], "fogMode": "Linear", "fogStartDistance": 40,
+             "fogEndDistance": 160, "skyTopColor": [0.28, 0.48, 0.82, 1], "skyHorizonColor": [0.80, 0.85, 0.9, 1],
+             "skyBottomColor": [0.5, 0.5, 0.48, 1]}],
+         "children": [
+            {"name": "Sun", "rotation": [48, -35, 0], "components": [
+                {"type": "Light", "color": [1, 0.95, 0.86, 1], "intensity": 1.15, "shadows": "Soft",
+                 "shadowStrength": 0.75}]},
+            {"name": "NavMesh", "components": [{"type": "NavMeshSurface", "settings": {"agentRadius": 0.4}}]},
+            {"name": "Level", "children": geometry}]},
+        routes,
+        # The three nodes the level table moves: the enemy generator, the spawner and the player.
+        {"name": "EnemyGenerator", "position": [e1[0], 0, e1[1]]},
+        {"name": "Spawner", "position": [s1[0], 0, s1[1]]},
+    ]
+    nodes += enemies(paths)
+    nodes += [
+        {"name": "Player", "template": "templates/player.json", "position": [p1[0], 0.05, p1[1]],
+         "rotation": [0, 180, 0],
+         "overrides": {"PlayerBehaviour": {
+             "_cameraBehaviour": "/CameraRig",
+             "_weaponSettings": {"_allWeapons": ["Rifle", "Pistol"], "_currentWeapon": "Rifle",
+                                 "_bulletCountText": "/Canvas/BulletCount"}}},
+         "components": [
+             {"type": "PlayerHP", "_healthBarSlider": "/Canvas/HealthBar", "_painSound": "Pain",
+              "_disappearingUI": ["/Canvas/HealthBar", "/Canvas/Crosshair", "/Canvas/BulletCount"]},
+             {"type": "PlayerHitMarker", "_damageImgParent": "/Canvas/HitMarkers",
+              "_damageImgPrefab": "templates/hit_marker.json"}],
+         "children": [{"name": "Pain", "components": [
+             {"type": "AudioSource", "clip": "sounds/pain_1.wav", "playOnAwake": False, "spatialBlend": 0}]}]},
+        {"name": "CameraRig", "position": [p1[0], 0.05, p1[1]], "rotation": [0, 180, 0], "components": [
+            {"type": "TPSCamera", "_target": "/Player", "_autoTargetPlayer": True, "_pivot": "Pivot",
+             "_playerCameraSettings": {"_camPositionOffset": [0.5, 0, -2.6], "_wallLayers": 4097}}],
+         "children": [{"name": "Pivot", "position": [0, 1.6, 0], "children": [
+             {"name": "MainCamera", "tag": "MainCamera", "position": [0.5, 0, -2.6], "components": [
+                 {"type": "Camera", "fieldOfView": 60, "farClipPlane": 170}, {"type": "AudioListener"}]}]}]},
+        {"name": "GameManager", "tag": "GameManager", "components": [gm]},
+        canvas(),
+    ]
+    return {"nodes": nodes}
+
+
+def count(nodes):
+    return sum(1 + count(n.get("children", [])) for n in nodes)
+
+
+def main():
+    s = scene()
+    header = ("// The play scene of every level. Generated by tools/playscene/make_play_scene.py: do not edit by\n"
+              "// hand; regenerate with  python3 tools/playscene/make_play_scene.py\n")
+    with open(OUT, "w") as fh:
+        fh.write(header)
+        json.dump(s, fh, indent=1, separators=(",", ": "))
+        fh.write("\n")
+    print("wrote %s: %d nodes before templates" % (os.path.relpath(OUT, ROOT), count(s["nodes"])))
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,30 @@
+#!/usr/bin/env bash
+# Soak run: the bot plays levels 1 to 10 headless, each to its end or a frame limit, and the
+# figures of each run are printed in a table. Not part of the test suite.
+# Usage: tools/soak.sh [GAME] [FRAME_LIMIT]   (default: build/release/harnvik, 36000 frames = 10 min)
+set -uo pipefail
+game=${1:-build/release/harnvik}
+limit=${2:-36000}
+[ -x "$game" ] || { echo "soak: no game binary at '$game' (build it, or pass its path)" >&2; exit 2; }
+out=$(mktemp -d)
+trap 'rm -rf "$out"' EXIT
+export ALSOFT_DRIVERS=null SDL_AUDIODRIVER=dummy
+printf '%-6s %-8s %-8s %8s %12s %10s %12s %10s\n' level result kills frames "game time s" "wall s" "median ms" "worst ms"
+failed=0
+for level in 1 2 3 4 5 6 7 8 9 10; do
+  line=$("$game" --headless --level "$level" --autoplay --seed "$level" --frames "$limit" \
+           --data-dir "$out/data-$level" 2>"$out/err-$level.txt" | grep '^harnvik:')
+  code=$?
+  # harnvik: F frames, game time G s, wall time W s, level L, kills=K/N, RESULT, frame median M ms, worst X ms
+  if [[ $line =~ ^harnvik:\ ([0-9]+)\ frames,\ game\ time\ ([0-9.]+)\ s,\ wall\ time\ ([0-9.]+)\ s,\ level\ ([0-9]+),\ kills=([0-9]+/[0-9]+),\ ([a-z]+),\ frame\ median\ ([0-9.]+)\ ms,\ worst\ ([0-9.]+)\ ms$ ]]; then
+    printf '%-6s %-8s %-8s %8s %12s %10s %12s %10s\n' "$level" "${BASH_REMATCH[6]}" "${BASH_REMATCH[5]}" \
+      "${BASH_REMATCH[1]}" "${BASH_REMATCH[2]}" "${BASH_REMATCH[3]}" "${BASH_REMATCH[7]}" "${BASH_REMATCH[8]}"
+  else
+    printf '%-6s %-8s (exit %s) %s\n' "$level" crashed "$code" "$(tail -1 "$out/err-$level.txt")"
+    failed=1
+  fi
+  if grep -q -i 'error' "$out/err-$level.txt"; then
+    echo "  level $level logged errors:"; grep -i 'error' "$out/err-$level.txt" | sort | uniq -c | head -5
+  fi
+done
+exit $failed
