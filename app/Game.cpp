@@ -119,10 +119,8 @@ int RunGame(const Options& options) {
 
     auto& scenes = world.Scenes();
     const std::string first = FirstScene(options, scenes);
-    if (!scenes.LoadNow(first)) {
-        Engine::Log::Error("Game: cannot start, scene '" + first + "' could not be loaded");
-        return 1;
-    }
+    // The loader has said why in its one error line.
+    if (!scenes.LoadNow(first)) return 1;
 
     // Headless runs are deterministic by default: every frame advances a fixed 1/60 s.
     const double fixedStep = options.fixedFrameTime.value_or(options.headless ? 1.0 / 60.0 : 0.0);

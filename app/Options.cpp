@@ -69,8 +69,8 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
             }
         } else if (flag == "--level") {
             if (!value(v)) return std::nullopt;
-            if (!ParseNumber(v, o.level) || o.level < 1) {
-                error = "--level wants a level number from 1, got '" + v + "'";
+            if (!ParseNumber(v, o.level) || o.level < 1 || o.level > 60) {
+                error = "--level wants a level number from 1 to 60, got '" + v + "'";
                 return std::nullopt;
             }
         } else if (flag == "--fixed-frame-time") {

@@ -11,6 +11,7 @@
 #include "game/input/DesktopInputControllerGN.h"
 #include "game/player/PlayerAim.h"
 #include "game/player/PlayerBehaviour.h"
+#include "game/player/PlayerBehaviourGN.h"
 #include "game/player/PlayerHP.h"
 #include "game/player/PlayerHitMarker.h"
 #include "game/weapons/EnemyBullet.h"
@@ -26,6 +27,7 @@ void RegisterGameTypes() {
     Registry::Register<DesktopInputController>("DesktopInputController");
     Registry::Register<DesktopInputControllerGN>("DesktopInputControllerGN");
     Registry::Register<PlayerBehaviour>("PlayerBehaviour");
+    Registry::Register<PlayerBehaviourGN>("PlayerBehaviourGN");
     Registry::Register<ReklamScript>("ReklamScript");
     Registry::Register<TPSCamera>("TPSCamera");
     Registry::Register<PlayerWeapon>("PlayerWeapon");

@@ -188,6 +188,8 @@ public:
     // ---- read/write state ----
     PlayerWeapon* CurrentWeaponBehaviour() const { return _currentWeaponBehaviour.Get(); }
     void SetCurrentWeaponBehaviour(PlayerWeapon* weapon);
+    /// Makes `weapon` the gun in hand of the weapon settings (the adapter's saved weapon).
+    void SetCurrentWeaponOfSettings(Engine::Node* weapon) { _weaponSettings.SetCurrentWeapon(weapon); }
     int CurrentWeaponIndex() const { return _currentWeaponIndex; }
     void SetCurrentWeaponIndex(int index) { _currentWeaponIndex = index; }
     bool IsAiming() const { return _isAiming; }

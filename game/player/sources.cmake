@@ -1,5 +1,6 @@
 target_sources(game PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/PlayerBehaviour.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/PlayerBehaviourGN.cpp
   ${CMAKE_CURRENT_LIST_DIR}/PlayerAim.cpp
 )
 include(${CMAKE_CURRENT_LIST_DIR}/health.cmake)

@@ -429,6 +429,8 @@ def scene():
              "_weaponSettings": {"_allWeapons": ["Rifle", "Pistol"], "_currentWeapon": "Rifle",
                                  "_bulletCountText": "/Canvas/BulletCount"}}},
          "components": [
+             {"type": "PlayerBehaviourGN", "_useSavedData": True,
+              "_disappearingUI": ["/Canvas/HealthBar", "/Canvas/Crosshair", "/Canvas/BulletCount"]},
              {"type": "PlayerHP", "_healthBarSlider": "/Canvas/HealthBar", "_painSound": "Pain",
               "_disappearingUI": ["/Canvas/HealthBar", "/Canvas/Crosshair", "/Canvas/BulletCount"]},
              {"type": "PlayerHitMarker", "_damageImgParent": "/Canvas/HitMarkers",
