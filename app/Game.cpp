@@ -119,6 +119,9 @@ int RunGame(const Options& options) {
 
     auto& scenes = world.Scenes();
     const std::string first = FirstScene(options, scenes);
+    // Until a menu picks the level, starting the play scene with none stored plays level 1.
+    if (first == "play" && Engine::PlayerPrefs::GetString("CurrentLevel").empty())
+        Engine::PlayerPrefs::SetString("CurrentLevel", "1");
     // The loader has said why in its one error line.
     if (!scenes.LoadNow(first)) return 1;
 
