@@ -86,8 +86,9 @@ int RunGame(const Options& options) {
     Engine::Application::SetHeadless(options.headless);
     if (!options.dataDir.empty()) Engine::DataFolder::SetOverride(options.dataDir);
     Engine::PlayerPrefs::Load();
-    Engine::Random::InitState(options.seedGiven ? options.seed
-                                                : static_cast<std::uint64_t>(Clock::now().time_since_epoch().count()));
+    Engine::Random::InitState(options.seedGiven
+                                  ? options.seed
+                                  : static_cast<std::uint64_t>(Clock::now().time_since_epoch().count()));
     // Levels are stored as decimal text, as the level select writes them.
     if (options.level > 0) Engine::PlayerPrefs::SetString("CurrentLevel", std::to_string(options.level));
 
@@ -138,7 +139,8 @@ int RunGame(const Options& options) {
         const bool botDone = level.endedFrame >= 0 && frames - level.endedFrame >= kAutoplayTailFrames;
         if (options.autoplay && botDone) break;
         const auto frameStart = Clock::now();
-        double real = fixedStep > 0.0 ? fixedStep : std::chrono::duration<double>(frameStart - previous).count();
+        double real =
+            fixedStep > 0.0 ? fixedStep : std::chrono::duration<double>(frameStart - previous).count();
         if (frames == 0 && fixedStep <= 0.0) real = 1.0 / 60.0;  // the first frame has no previous one
         previous = frameStart;
         world.Step(real);

@@ -12,7 +12,7 @@ struct Options {
     bool headless = false;
     bool fullscreen = false;
     bool help = false;
-    std::string scene;  // empty: the first scene of the build list
+    std::string scene;         // empty: the first scene of the build list
     std::int64_t frames = -1;  // -1: until quit
     std::optional<double> fixedFrameTime;
     std::uint64_t seed = 0;
@@ -24,7 +24,7 @@ struct Options {
     std::string record;
     int width = 1280;
     int height = 720;
-    int level = 0;  // 0: not given
+    int level = 0;          // 0: not given
     bool autoplay = false;  // a bot plays through the input devices
 };
 

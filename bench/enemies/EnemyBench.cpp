@@ -85,7 +85,8 @@ void HundredEnemiesAttacking(benchmark::State& state, const char* templ) {
         const float angle = static_cast<float>(i) * 3.6f;
         const float rad = angle * 0.017453292f;
         const Engine::Vector3 at{radius * std::sin(rad), 0, radius * std::cos(rad)};
-        Engine::Node* node = Engine::Instantiate(*soldier, at, Engine::Quaternion::Euler(0, angle + 180.0f, 0));
+        Engine::Node* node =
+            Engine::Instantiate(*soldier, at, Engine::Quaternion::Euler(0, angle + 180.0f, 0));
         auto* enemy = node->GetComponent<Harnvik::EnemyBehaviour>();
         enemy->_weaponSettings.weapon->_bulletTemplate = bullet;
         enemies.push_back(enemy);
@@ -141,10 +142,11 @@ void HundredEnemiesAttacking(benchmark::State& state, const char* templ) {
     state.counters["ticks+agents_ms"] = tickMs + agentMs;
     state.counters["gravity_moves_ms"] = moverMs;
     state.counters["attacking"] = attacking;
-    std::printf("%s: 100 enemies attacking: ticks (incl. rays) %.3f ms, of which sight rays %.3f ms, agents %.3f ms, "
-                "ticks+agents %.3f ms per frame (goal <= 1 ms); the capsule movers' gravity moves alone %.3f ms; "
-                "%d attacking\n",
-                templ, tickMs, rayMs, agentMs, tickMs + agentMs, moverMs, attacking);
+    std::printf(
+        "%s: 100 enemies attacking: ticks (incl. rays) %.3f ms, of which sight rays %.3f ms, agents %.3f ms, "
+        "ticks+agents %.3f ms per frame (goal <= 1 ms); the capsule movers' gravity moves alone %.3f ms; "
+        "%d attacking\n",
+        templ, tickMs, rayMs, agentMs, tickMs + agentMs, moverMs, attacking);
 }
 // The ragdoll soldier carries kinematic bone colliders inside its capsule; the animated-death one
 // has none. The difference is the capsule mover's cost of those colliders.

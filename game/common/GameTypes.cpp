@@ -33,11 +33,13 @@ void RegisterGameTypes() {
     Registry::Register<PlayerWeapon>("PlayerWeapon");
 
     // Enemies: enum names first, the components that use them after.
-    Registry::Enum<EnemyBehaviour::EnemyState>("EnemyState", {{"Patrol", EnemyBehaviour::EnemyState::Patrol},
-                                                              {"Search", EnemyBehaviour::EnemyState::Search},
-                                                              {"Attack", EnemyBehaviour::EnemyState::Attack}});
-    Registry::Enum<EnemyBehaviour::AttackMotion>("AttackMotion", {{"None", EnemyBehaviour::AttackMotion::None},
-                                                                  {"Strafe", EnemyBehaviour::AttackMotion::Strafe}});
+    Registry::Enum<EnemyBehaviour::EnemyState>("EnemyState",
+                                               {{"Patrol", EnemyBehaviour::EnemyState::Patrol},
+                                                {"Search", EnemyBehaviour::EnemyState::Search},
+                                                {"Attack", EnemyBehaviour::EnemyState::Attack}});
+    Registry::Enum<EnemyBehaviour::AttackMotion>(
+        "AttackMotion",
+        {{"None", EnemyBehaviour::AttackMotion::None}, {"Strafe", EnemyBehaviour::AttackMotion::Strafe}});
     Registry::Enum<EnemyBehaviour::SearchSettings>(
         "SearchSettings",
         {{"None", EnemyBehaviour::SearchSettings::None}, {"Search", EnemyBehaviour::SearchSettings::Search}});

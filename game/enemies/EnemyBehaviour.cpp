@@ -60,7 +60,8 @@ void EnemyBehaviour::EnemyPatrollingSettings::Reflect(Engine::TypeBuilder<EnemyP
 }
 
 void EnemyBehaviour::EnemyWeaponSettings::Reflect(Engine::TypeBuilder<EnemyWeaponSettings>& t) {
-    t.Field("weapon", &EnemyWeaponSettings::weapon).Field("timeBeforeShot", &EnemyWeaponSettings::timeBeforeShot);
+    t.Field("weapon", &EnemyWeaponSettings::weapon)
+        .Field("timeBeforeShot", &EnemyWeaponSettings::timeBeforeShot);
 }
 
 void EnemyBehaviour::EnemyDeathSettings::Reflect(Engine::TypeBuilder<EnemyDeathSettings>& t) {
@@ -106,7 +107,8 @@ void EnemyBehaviour::Start() {
         // The agent only plans: root motion carries the body.
         _navMeshAgent->speed = 0.0f;
         _navMeshAgent->acceleration = 0.0f;
-        if (_navMeshAgent->stoppingDistance == 0.0f) _navMeshAgent->stoppingDistance = kDefaultStoppingDistance;
+        if (_navMeshAgent->stoppingDistance == 0.0f)
+            _navMeshAgent->stoppingDistance = kDefaultStoppingDistance;
     }
     // The ragdoll stays passive while the enemy lives.
     Engine::Rigidbody::SetKinematicInChildren(node, true, true);
@@ -133,7 +135,8 @@ void EnemyBehaviour::Start() {
         if (!_characterController) missing += " CharacterController";
         if (!_capsuleCollider) missing += " CapsuleCollider";
         if (!_animator) missing += " Animator";
-        Engine::Log::Error("EnemyBehaviour: GameObject '" + node.Name() + "' lacks" + missing + "; it stays inert.");
+        Engine::Log::Error("EnemyBehaviour: GameObject '" + node.Name() + "' lacks" + missing +
+                           "; it stays inert.");
         return;
     }
 
@@ -145,14 +148,17 @@ void EnemyBehaviour::Start() {
             "EnemyWeapon.shootFrequency");
     const std::size_t waypoints = _patrollingSettings.waypoints.size();
     if (waypoints == 1 || waypoints == 2)
-        Engine::Log::Error("EnemyBehaviour: PatrollingSettings amount of waypoints has to be more than 2 or equal 0");
+        Engine::Log::Error(
+            "EnemyBehaviour: PatrollingSettings amount of waypoints has to be more than 2 or equal 0");
     if (node.Tag().rfind(Tags::Enemy, 0) != 0)
         Engine::Log::Error("EnemyBahaviour: GameObject doesn't have tag that starts with Enemy...");
     if (Engine::LayerMask::LayerToName(node.Layer()) != Layers::EnemyBase)
         Engine::Log::Error("EnemyBahaviour: GameObject has to be layered as EnemyBase.");
     if (!_visionSettings.visionPosition)
-        Engine::Log::Error("EnemyBehaviour: VisionSettings.visionPosition is not set; the enemy sees nothing.");
-    if (!weapon) Engine::Log::Error("EnemyBehaviour: WeaponSettings.weapon is not set; the enemy cannot shoot.");
+        Engine::Log::Error(
+            "EnemyBehaviour: VisionSettings.visionPosition is not set; the enemy sees nothing.");
+    if (!weapon)
+        Engine::Log::Error("EnemyBehaviour: WeaponSettings.weapon is not set; the enemy cannot shoot.");
     _ready = true;
 }
 
@@ -211,16 +217,16 @@ void EnemyBehaviour::Update() {
         }
     } else {
         switch (_state) {
-        case EnemyState::Attack:
-            _state = EnemyState::Search;
-            Search();
-            break;
-        case EnemyState::Search:
-            Search();
-            break;
-        case EnemyState::Patrol:
-            Patrol();
-            break;
+            case EnemyState::Attack:
+                _state = EnemyState::Search;
+                Search();
+                break;
+            case EnemyState::Search:
+                Search();
+                break;
+            case EnemyState::Patrol:
+                Patrol();
+                break;
         }
     }
 

@@ -1,7 +1,6 @@
 #include "game/enemies/EnemyWeapon.h"
 
 #include "game/weapons/EnemyBullet.h"
-
 #include "platform/audio/AudioSource.h"
 #include "platform/content/Prefab.h"
 #include "platform/core/Log.h"
@@ -41,7 +40,8 @@ Engine::Node* EnemyWeapon::Fire(Engine::Vector3 positionWhereToFire) {
     if (!muzzle || !_bulletTemplate) {
         // Reported once per gun; the gun still keeps its rhythm.
         if (!_reportedSetup)
-            Engine::Log::Error("EnemyWeapon: '" + GetNode().Name() + "' needs _bulletTemplate and _bulletPosition to fire.");
+            Engine::Log::Error("EnemyWeapon: '" + GetNode().Name() +
+                               "' needs _bulletTemplate and _bulletPosition to fire.");
         _reportedSetup = true;
         return nullptr;
     }

@@ -42,24 +42,35 @@ int KillGoal(int level) {
 /// Enemy groups switched on for a level (1 to 60), as a bit per group (bit 0 = group 1).
 unsigned GroupsOf(int level) {
     switch (level) {
-        case 1: return 0b0001;
+        case 1:
+            return 0b0001;
         case 2:
-        case 4: return 0b0010;
-        case 3: return 0b0100;
-        case 5: return 0b1000;
-        default: break;
+        case 4:
+            return 0b0010;
+        case 3:
+            return 0b0100;
+        case 5:
+            return 0b1000;
+        default:
+            break;
     }
     switch (level % 10) {
-        case 0: return 0b1010;
+        case 0:
+            return 0b1010;
         case 1:
         case 7:
         case 8:
-        case 9: return 0b0101;
+        case 9:
+            return 0b0101;
         case 2:
-        case 5: return 0b1001;
-        case 3: return 0b1100;
-        case 4: return 0b0110;
-        default: return 0b0011;  // 6
+        case 5:
+            return 0b1001;
+        case 3:
+            return 0b1100;
+        case 4:
+            return 0b0110;
+        default:
+            return 0b0011;  // 6
     }
 }
 
@@ -116,7 +127,8 @@ int GameManager::ReadCurrentLevel() {
     if (ParseLevel(text, level)) return level;
     // A missing or unreadable level plays level 1, reported once.
     if (!_reportedBadLevel) {
-        Engine::Log::Error("GameManager: CurrentLevel '" + text + "' is not a level number, playing level 1.");
+        Engine::Log::Error("GameManager: CurrentLevel '" + text +
+                           "' is not a level number, playing level 1.");
         _reportedBadLevel = true;
     }
     return 1;
@@ -143,12 +155,14 @@ void GameManager::Start() {
         Engine::Log::Error("GameManager: GameManager has to be tagged as GameManager.");
 
     Engine::Node* player = world.FindWithTag(Tags::Player);
-    if (!player) Engine::Log::Error("GameManager: No Player that has PlayerBehaviour script found in the game.");
+    if (!player)
+        Engine::Log::Error("GameManager: No Player that has PlayerBehaviour script found in the game.");
     _playerBehaviour = player ? player->GetComponent<PlayerBehaviour>() : nullptr;
 
     Engine::Node* input = world.FindWithTag(Tags::InputController);
     if (!input)
-        Engine::Log::Error("GameManager: No InputController that has InputController script found in the game.");
+        Engine::Log::Error(
+            "GameManager: No InputController that has InputController script found in the game.");
     _inputController = input ? input->GetComponent<InputController>() : nullptr;
 
     SetActive(_pauseObject, false);
@@ -172,7 +186,8 @@ void GameManager::Update() {
     const std::string current = Engine::PlayerPrefs::GetString("CurrentLevel");
     int u = 0;
     int c = 0;
-    if (!unlocked.empty() && !current.empty() && ParseLevel(unlocked, u) && ParseLevel(current, c) && c >= u) {
+    if (!unlocked.empty() && !current.empty() && ParseLevel(unlocked, u) && ParseLevel(current, c) &&
+        c >= u) {
         Engine::PlayerPrefs::SetString("UnlockedLevel", std::to_string(u + 1));
     }
     if (unlocked.empty()) Engine::PlayerPrefs::SetString("UnlockedLevel", "2");
@@ -217,9 +232,15 @@ void GameManager::Tell(Broadcast what) {
             continue;
         }
         switch (what) {
-            case Broadcast::Resumed: notifier->GameResumed(); break;
-            case Broadcast::Stopped: notifier->GameStopped(); break;
-            case Broadcast::Ended: notifier->GameEnded(); break;
+            case Broadcast::Resumed:
+                notifier->GameResumed();
+                break;
+            case Broadcast::Stopped:
+                notifier->GameStopped();
+                break;
+            case Broadcast::Ended:
+                notifier->GameEnded();
+                break;
         }
         ++i;
     }

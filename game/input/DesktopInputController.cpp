@@ -42,16 +42,22 @@ void DesktopInputController::Reflect(Engine::TypeBuilder<DesktopInputController>
 void DesktopInputController::Initialize() {
     LockCursor(true);
     Engine::World& world = Engine::World::Current();
-    if (Engine::Node* player = world.FindWithTag(Tags::Player)) _playerBehaviour = player->GetComponent<PlayerBehaviour>();
-    if (Engine::Node* gm = world.FindWithTag(Tags::GameManager)) _gameManager = gm->GetComponent<GameManager>();
+    if (Engine::Node* player = world.FindWithTag(Tags::Player))
+        _playerBehaviour = player->GetComponent<PlayerBehaviour>();
+    if (Engine::Node* gm = world.FindWithTag(Tags::GameManager))
+        _gameManager = gm->GetComponent<GameManager>();
     if (!_showInputInformation) return;
     const std::pair<KeyCode, const char*> guide[] = {
-        {_jumpKeyCode, " to jump."},          {_reloadKeyCode, " to reload."},
-        {_stopGameKeyCode, " to stop the game."}, {_grenadeKeyCode, " to throw grenade."},
-        {_crouchKeyCode, " to crouch."},      {_carBrakeKeyCode, " to brake."},
+        {_jumpKeyCode, " to jump."},
+        {_reloadKeyCode, " to reload."},
+        {_stopGameKeyCode, " to stop the game."},
+        {_grenadeKeyCode, " to throw grenade."},
+        {_crouchKeyCode, " to crouch."},
+        {_carBrakeKeyCode, " to brake."},
         {_useKeyCode, " to use."},
     };
-    for (const auto& [key, ending] : guide) Engine::Log::Info("DesktopInputController: Press Key: " + Name(key) + ending);
+    for (const auto& [key, ending] : guide)
+        Engine::Log::Info("DesktopInputController: Press Key: " + Name(key) + ending);
     Engine::Log::Info("Press 1, 2, 3...9 to change weapons");
 }
 

@@ -2,11 +2,11 @@
 
 #include <string>
 
+#include "game/common/LayerMaskField.h"
 #include "platform/core/Component.h"
 #include "platform/core/Object.h"
 #include "platform/core/Registry.h"
 #include "platform/core/Vector.h"
-#include "game/common/LayerMaskField.h"
 #include "platform/physics/Physics.h"
 
 namespace Engine {

@@ -21,7 +21,8 @@ void PlayerAim::Reflect(Engine::TypeBuilder<PlayerAim>& t) {
 
 void PlayerAim::Start() {
     Engine::World& world = Engine::World::Current();
-    if (Engine::Node* player = world.FindWithTag(Tags::Player)) _playerBehaviour = player->GetComponent<PlayerBehaviour>();
+    if (Engine::Node* player = world.FindWithTag(Tags::Player))
+        _playerBehaviour = player->GetComponent<PlayerBehaviour>();
     if (Engine::Node* input = world.FindWithTag(Tags::InputController))
         _inputController = input->GetComponent<InputController>();
     if (!_playerBehaviour) Engine::Log::Error("PlayerAim: no PlayerBehaviour found in the game.");
@@ -34,8 +35,8 @@ void PlayerAim::Update() {
     if (!player || !input || !player->IsAlive()) return;
     const PlayerWeapon* weapon = player->CurrentWeaponBehaviour();
     const bool hiddenByScope = player->IsScoping() && weapon && weapon->ScopeSettings().HideAim();
-    if ((!_showAimWhileRunning && player->IsRunning()) || player->IsThrowingGrenade() || player->IsDrivingCar() ||
-        hiddenByScope) {
+    if ((!_showAimWhileRunning && player->IsRunning()) || player->IsThrowingGrenade() ||
+        player->IsDrivingCar() || hiddenByScope) {
         Show(false, false);
     } else if (input->HitObjectTag().find("Enemy") != std::string::npos) {
         Show(false, true);

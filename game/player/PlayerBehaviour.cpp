@@ -247,8 +247,8 @@ void PlayerBehaviour::FireStep() {
     if (!_inputController->FirePressed() || !weapon || !weapon->CanShoot() || _isThrowingGrenade) return;
     if (weapon->BulletsInMag() >= 1) {
         if (TPSCamera* camera = _cameraBehaviour.Get())
-            camera->Recoil(weapon->MinDeviationAlongY(), weapon->MaxDeviationAlongY(), weapon->DeviationAlongX(),
-                           weapon->ShakeForce());
+            camera->Recoil(weapon->MinDeviationAlongY(), weapon->MaxDeviationAlongY(),
+                           weapon->DeviationAlongX(), weapon->ShakeForce());
     }
     Vector3 target = _inputController->PositionWhereToFire();
     if (target == Vector3::Zero() && _ikSettings.LookAt()) target = _ikSettings.LookAt()->Position();
@@ -289,7 +289,8 @@ void PlayerBehaviour::GrenadeTakeOutStep() {
 
     const std::shared_ptr<Engine::Prefab>& grenadeTemplate = _weaponSettings.Grenade();
     if (!grenadeTemplate) {
-        if (!_reportedNoGrenade) Engine::Log::Error("PlayerBehaviour: no grenade template set; the throw is empty.");
+        if (!_reportedNoGrenade)
+            Engine::Log::Error("PlayerBehaviour: no grenade template set; the throw is empty.");
         _reportedNoGrenade = true;
         return;
     }
@@ -305,7 +306,8 @@ void PlayerBehaviour::GrenadeTakeOutStep() {
 // The grenade leaves the hand only at the clip's GrenadeStartFlying.
 void PlayerBehaviour::GrenadeThrowStep() {
     if (!_inputController->IsGrenadeThrow() || !_isThrowingGrenade) return;
-    if (auto* animator = _animator.Get()) animator->SetTrigger(_animationsParameters.StandThrowGrenadeTrigger());
+    if (auto* animator = _animator.Get())
+        animator->SetTrigger(_animationsParameters.StandThrowGrenadeTrigger());
 }
 
 // A press without a scope on the gun, during a reload or with a grenade in hand is consumed and lost.

@@ -27,7 +27,8 @@ void PlayerBehaviourGN::Start() {
     }
     manager->AddGameNotifier(this);
     _gameManager = manager;
-    if (Engine::Node* player = world.FindWithTag(Tags::Player)) _playerBehaviour = player->GetComponent<PlayerBehaviour>();
+    if (Engine::Node* player = world.FindWithTag(Tags::Player))
+        _playerBehaviour = player->GetComponent<PlayerBehaviour>();
     ApplySavedWeapon();
 }
 

@@ -93,8 +93,8 @@ private:
 
     Node* _node = nullptr;
     const TypeInfo* _type = nullptr;
-    std::int64_t _slot = -1;          // index in the world's dispatch list, -1 when not in a world
-    std::int64_t _joinedFrame = -1;   // frame in which it joined the world
+    std::int64_t _slot = -1;         // index in the world's dispatch list, -1 when not in a world
+    std::int64_t _joinedFrame = -1;  // frame in which it joined the world
     bool _enabled = true;
     bool _awoken = false;
     bool _live = false;  // OnEnable was sent and OnDisable not since

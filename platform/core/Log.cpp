@@ -12,8 +12,8 @@ void Write(Log::Level level, std::string_view text) {
     // Errors that a capture receives are expected by whoever installed it.
     if (level == Log::Level::Error && !g_sink) ++g_errorCount;
     if (g_echo) {
-        std::fprintf(stderr, "%s%.*s\n", level == Log::Level::Error ? "error: " : "", static_cast<int>(text.size()),
-                     text.data());
+        std::fprintf(stderr, "%s%.*s\n", level == Log::Level::Error ? "error: " : "",
+                     static_cast<int>(text.size()), text.data());
     }
     if (g_sink) g_sink(Log::Line{level, std::string(text)});
 }

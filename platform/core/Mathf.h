@@ -30,11 +30,14 @@ struct Mathf {
     static float Cos(float radians) { return std::cos(radians); }
     static float Atan2(float y, float x) { return std::atan2(y, x); }
     static bool Approximately(float a, float b) {
-        return std::fabs(b - a) < std::max(1e-6f * std::max(std::fabs(a), std::fabs(b)), 1.1920929e-7f * 8.0f);
+        return std::fabs(b - a) <
+               std::max(1e-6f * std::max(std::fabs(a), std::fabs(b)), 1.1920929e-7f * 8.0f);
     }
 
     /// Wraps t into [0, length).
-    static float Repeat(float t, float length) { return Clamp(t - std::floor(t / length) * length, 0.0f, length); }
+    static float Repeat(float t, float length) {
+        return Clamp(t - std::floor(t / length) * length, 0.0f, length);
+    }
     static float PingPong(float t, float length) {
         t = Repeat(t, length * 2.0f);
         return length - std::fabs(t - length);
@@ -69,8 +72,8 @@ struct Mathf {
                             float maxSpeed = Infinity);
 };
 
-inline float Mathf::SmoothDamp(float current, float target, float& velocity, float smoothTime, float deltaTime,
-                               float maxSpeed) {
+inline float Mathf::SmoothDamp(float current, float target, float& velocity, float smoothTime,
+                               float deltaTime, float maxSpeed) {
     smoothTime = std::max(0.0001f, smoothTime);
     const float omega = 2.0f / smoothTime;
     const float x = omega * deltaTime;

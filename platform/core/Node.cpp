@@ -117,7 +117,8 @@ Node* Node::Root() {
 
 std::unique_ptr<Node> Node::DetachFromParent() {
     auto& siblings = _parent ? _parent->_children : _world->_roots;
-    auto it = std::find_if(siblings.begin(), siblings.end(), [this](const auto& p) { return p.get() == this; });
+    auto it =
+        std::find_if(siblings.begin(), siblings.end(), [this](const auto& p) { return p.get() == this; });
     std::unique_ptr<Node> self = std::move(*it);
     siblings.erase(it);
     _parent = nullptr;

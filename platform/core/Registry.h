@@ -62,14 +62,14 @@ struct FieldInfo {
     /// field's kind and returns its address (the dump reads it like a member).
     std::function<const void*(const void*, void* scratch)> getter;
 
-    const EnumInfo* enumInfo = nullptr;                    // Enum
-    const TypeInfo* record = nullptr;                      // Record
-    std::function<bool(const Component*)> acceptsComponent;  // ComponentRef: type check
-    std::string refTypeName;                               // ComponentRef / AssetRef: for messages
-    std::function<void(void* member, Component*)> setComponent;     // ComponentRef
-    std::function<Component*(const void* member)> getComponent;     // ComponentRef
+    const EnumInfo* enumInfo = nullptr;                          // Enum
+    const TypeInfo* record = nullptr;                            // Record
+    std::function<bool(const Component*)> acceptsComponent;      // ComponentRef: type check
+    std::string refTypeName;                                     // ComponentRef / AssetRef: for messages
+    std::function<void(void* member, Component*)> setComponent;  // ComponentRef
+    std::function<Component*(const void* member)> getComponent;  // ComponentRef
     std::function<bool(void* member, const std::string& path)> setAsset;  // AssetRef
-    std::function<std::string(const void* member)> assetPath;            // AssetRef
+    std::function<std::string(const void* member)> assetPath;             // AssetRef
 
     // List
     std::shared_ptr<FieldInfo> element;
@@ -145,8 +145,7 @@ public:
 
     /// A designer field: content sets it, the dump writes it.
     template <class M, class C>
-        requires std::is_base_of_v<C, T>
-    TypeBuilder& Field(std::string name, M C::*member) {
+    requires std::is_base_of_v<C, T> TypeBuilder& Field(std::string name, M C::*member) {
         _info._fields.push_back(MakeMember<M, C>(std::move(name), member, false));
         return *this;
     }
@@ -165,15 +164,13 @@ public:
     }
     /// Public state that the dump writes but content may not set.
     template <class M, class C>
-        requires std::is_base_of_v<C, T>
-    TypeBuilder& State(std::string name, M C::*member) {
+    requires std::is_base_of_v<C, T> TypeBuilder& State(std::string name, M C::*member) {
         _info._fields.push_back(MakeMember<M, C>(std::move(name), member, true));
         return *this;
     }
     /// Public state read through a getter.
     template <class M, class C>
-        requires std::is_base_of_v<C, T>
-    TypeBuilder& State(std::string name, M (C::*getter)() const) {
+    requires std::is_base_of_v<C, T> TypeBuilder& State(std::string name, M (C::*getter)() const) {
         FieldInfo f;
         detail::FieldTraits<std::remove_cvref_t<M>>::Describe(f);
         f.name = std::move(name);
@@ -188,8 +185,7 @@ public:
     }
     /// A method that timed calls, animation events and buttons may call by name.
     template <class C>
-        requires std::is_base_of_v<C, T>
-    TypeBuilder& Method(std::string name, void (C::*method)()) {
+    requires std::is_base_of_v<C, T> TypeBuilder& Method(std::string name, void (C::*method)()) {
         _info._methods[std::move(name)] = [method](Component& c) { (static_cast<T&>(c).*method)(); };
         return *this;
     }
@@ -219,7 +215,9 @@ private:
 namespace detail {
 
 template <class M>
-concept HasReflect = requires(TypeBuilder<M>& b) { M::Reflect(b); };
+concept HasReflect = requires(TypeBuilder<M>& b) {
+    M::Reflect(b);
+};
 
 template <class M>
 struct IsVector : std::false_type {};
@@ -244,7 +242,9 @@ struct IsSharedPtr<std::shared_ptr<E>> : std::true_type {
 
 /// A type can describe itself as a field kind (a layer mask stored as one int, say).
 template <class M>
-concept DescribesField = requires(FieldInfo& f) { M::DescribeField(f); };
+concept DescribesField = requires(FieldInfo& f) {
+    M::DescribeField(f);
+};
 
 template <class M>
 struct FieldTraits {

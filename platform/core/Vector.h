@@ -87,8 +87,12 @@ struct Vector3 {
         return Vector3{a.x - b.x, a.y - b.y, a.z - b.z}.Magnitude();
     }
     static constexpr Vector3 Scale(Vector3 a, Vector3 b) { return {a.x * b.x, a.y * b.y, a.z * b.z}; }
-    static Vector3 Min(Vector3 a, Vector3 b) { return {std::fmin(a.x, b.x), std::fmin(a.y, b.y), std::fmin(a.z, b.z)}; }
-    static Vector3 Max(Vector3 a, Vector3 b) { return {std::fmax(a.x, b.x), std::fmax(a.y, b.y), std::fmax(a.z, b.z)}; }
+    static Vector3 Min(Vector3 a, Vector3 b) {
+        return {std::fmin(a.x, b.x), std::fmin(a.y, b.y), std::fmin(a.z, b.z)};
+    }
+    static Vector3 Max(Vector3 a, Vector3 b) {
+        return {std::fmax(a.x, b.x), std::fmax(a.y, b.y), std::fmax(a.z, b.z)};
+    }
 
     /// Linear blend with t clamped to [0, 1].
     static Vector3 Lerp(Vector3 a, Vector3 b, float t) { return LerpUnclamped(a, b, Mathf::Clamp01(t)); }
@@ -100,7 +104,8 @@ struct Vector3 {
         const float sq = d.SqrMagnitude();
         if (sq == 0.0f || (maxDistance >= 0.0f && sq <= maxDistance * maxDistance)) return target;
         const float m = std::sqrt(sq);
-        return {current.x + d.x / m * maxDistance, current.y + d.y / m * maxDistance, current.z + d.z / m * maxDistance};
+        return {current.x + d.x / m * maxDistance, current.y + d.y / m * maxDistance,
+                current.z + d.z / m * maxDistance};
     }
     /// Angle between two vectors in degrees, in [0, 180]; 0 when either is (nearly) zero.
     static float Angle(Vector3 from, Vector3 to) {
@@ -138,7 +143,8 @@ struct Vector3 {
         return v;
     }
     /// Critically damped approach toward target (no speed limit); `velocity` is the caller's.
-    static Vector3 SmoothDamp(Vector3 current, Vector3 target, Vector3& velocity, float smoothTime, float deltaTime);
+    static Vector3 SmoothDamp(Vector3 current, Vector3 target, Vector3& velocity, float smoothTime,
+                              float deltaTime);
 
     constexpr Vector3 operator+(Vector3 o) const { return {x + o.x, y + o.y, z + o.z}; }
     constexpr Vector3 operator-(Vector3 o) const { return {x - o.x, y - o.y, z - o.z}; }

@@ -155,7 +155,8 @@ Node* World::FindNode(std::string_view nameOrPath) const {
         const std::string_view head = nameOrPath.substr(0, slash);
         for (const auto& root : _roots)
             if (root->_name == head)
-                if (Node* n = root->FindChild(nameOrPath.substr(slash + 1)); n && n->_activeInHierarchy) return n;
+                if (Node* n = root->FindChild(nameOrPath.substr(slash + 1)); n && n->_activeInHierarchy)
+                    return n;
         return nullptr;
     }
     // Breadth-first by name among active nodes.
@@ -288,14 +289,16 @@ void World::CancelInvoke(const Component& component, std::string_view method) {
 }
 
 bool World::IsInvoking(const Component& component, std::string_view method) const {
-    return std::any_of(_timedCalls.begin(), _timedCalls.end(),
-                       [&](const TimedCall& t) { return t.owner == &component && SameName(method, t.method); });
+    return std::any_of(_timedCalls.begin(), _timedCalls.end(), [&](const TimedCall& t) {
+        return t.owner == &component && SameName(method, t.method);
+    });
 }
 
 void World::StartTask(Component& component, std::string name, Task task) {
     auto owned = std::make_unique<Task>(std::move(task));
     // Listed before its first leg runs, so it can be stopped by name from inside that leg.
-    _tasks.push_back({Ref<Component>(&component), &component, std::move(name), nullptr, 0.0, _clock.frameCount});
+    _tasks.push_back(
+        {Ref<Component>(&component), &component, std::move(name), nullptr, 0.0, _clock.frameCount});
     const std::size_t index = _tasks.size() - 1;
     Task* raw = owned.get();
     _tasks[index].task = std::move(owned);
@@ -413,9 +416,15 @@ void World::Dispatch(std::uint8_t hook, Fn&& call) {
     }
 }
 
-void World::RunFixedUpdates() { Dispatch(Component::HookFixedUpdate, [](Component& c) { c.FixedUpdate(); }); }
-void World::RunUpdates() { Dispatch(Component::HookUpdate, [](Component& c) { c.Update(); }); }
-void World::RunLateUpdates() { Dispatch(Component::HookLateUpdate, [](Component& c) { c.LateUpdate(); }); }
+void World::RunFixedUpdates() {
+    Dispatch(Component::HookFixedUpdate, [](Component& c) { c.FixedUpdate(); });
+}
+void World::RunUpdates() {
+    Dispatch(Component::HookUpdate, [](Component& c) { c.Update(); });
+}
+void World::RunLateUpdates() {
+    Dispatch(Component::HookLateUpdate, [](Component& c) { c.LateUpdate(); });
+}
 
 void World::CallAnimatorIK(Component& component, int layer) { component.OnAnimatorIK(layer); }
 void World::CallTriggerEnter(Component& component, Collider& other) {

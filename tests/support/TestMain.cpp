@@ -1,8 +1,8 @@
 // Test entry point. An error line that no LogCapture of the test received is a failure: the
 // program reports it and exits non-zero, so ctest marks that test failed.
-#include <cstdio>
-
 #include <gtest/gtest.h>
+
+#include <cstdio>
 
 #include "platform/core/Log.h"
 
@@ -13,8 +13,8 @@ class UnexpectedErrorListener : public ::testing::EmptyTestEventListener {
     void OnTestStart(const ::testing::TestInfo&) override { Engine::Log::ResetErrorCount(); }
     void OnTestEnd(const ::testing::TestInfo& info) override {
         if (Engine::Log::ErrorCount() > 0) {
-            std::fprintf(stderr, "[  ERROR   ] %s.%s wrote %d unexpected error line(s)\n", info.test_suite_name(),
-                         info.name(), Engine::Log::ErrorCount());
+            std::fprintf(stderr, "[  ERROR   ] %s.%s wrote %d unexpected error line(s)\n",
+                         info.test_suite_name(), info.name(), Engine::Log::ErrorCount());
             g_unexpectedErrors = true;
         }
     }

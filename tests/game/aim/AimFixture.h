@@ -33,7 +33,8 @@ void SetRecordField(Engine::Component& component, const char* record, const char
 /// A scope observer that writes what it was told, and the player's scope flag at that moment.
 class ScopeLog : public Harnvik::IScopeNotifier {
 public:
-    explicit ScopeLog(std::string name, std::vector<std::string>& log, const Harnvik::PlayerBehaviour* player = nullptr)
+    explicit ScopeLog(std::string name, std::vector<std::string>& log,
+                      const Harnvik::PlayerBehaviour* player = nullptr)
         : _name(std::move(name)), _log(log), _player(player) {}
     void ScopeActive() override { Write("on"); }
     void ScopeDisactivate() override { Write("off"); }

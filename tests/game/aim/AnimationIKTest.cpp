@@ -41,7 +41,9 @@ TEST_P(RunningAim, OnlyAFastForwardRunLowersTheGun) {
 
 INSTANTIATE_TEST_SUITE_P(Body, RunningAim,
                          ::testing::Values(RunAimCase{"Slow", 6, true}, RunAimCase{"Full", 40, false}),
-                         [](const ::testing::TestParamInfo<RunAimCase>& c) { return std::string(c.param.name); });
+                         [](const ::testing::TestParamInfo<RunAimCase>& c) {
+                             return std::string(c.param.name);
+                         });
 
 TEST_F(Body, CrouchingAimsAgainAfterAFullRun) {
     BuildAim();
@@ -80,8 +82,10 @@ TEST_F(Body, LeftHandGripsTheGunExceptDuringAReload) {
     const Engine::Node* rifleGrip = rifle->LeftHandIk();
     EXPECT_EQ(animator->GetIKPositionWeight(AvatarIKGoal::LeftHand), 1.0f);
     EXPECT_EQ(animator->GetIKRotationWeight(AvatarIKGoal::LeftHand), 1.0f);
-    EXPECT_LT(Vector3::Distance(animator->GetIKPosition(AvatarIKGoal::LeftHand), rifleGrip->Position()), 1e-4f);
-    EXPECT_LT(Quaternion::Angle(animator->GetIKRotation(AvatarIKGoal::LeftHand), rifleGrip->Rotation()), 0.01f);
+    EXPECT_LT(Vector3::Distance(animator->GetIKPosition(AvatarIKGoal::LeftHand), rifleGrip->Position()),
+              1e-4f);
+    EXPECT_LT(Quaternion::Angle(animator->GetIKRotation(AvatarIKGoal::LeftHand), rifleGrip->Rotation()),
+              0.01f);
     const Engine::Node* hand = animator->GetBoneTransform(Engine::HumanBodyBones::LeftHand);
     ASSERT_NE(hand, nullptr);
     EXPECT_LT(Vector3::Distance(hand->Position(), rifleGrip->Position()), 0.05f) << "the hand is on the grip";
@@ -99,8 +103,9 @@ TEST_F(Body, LeftHandGripsTheGunExceptDuringAReload) {
     ASSERT_FALSE(player->IsReloading());
     EXPECT_EQ(animator->GetIKPositionWeight(AvatarIKGoal::LeftHand), 1.0f);
     Tap("Alpha2");
-    EXPECT_LT(Vector3::Distance(animator->GetIKPosition(AvatarIKGoal::LeftHand), pistol->LeftHandIk()->Position()),
-              1e-4f);
+    EXPECT_LT(
+        Vector3::Distance(animator->GetIKPosition(AvatarIKGoal::LeftHand), pistol->LeftHandIk()->Position()),
+        1e-4f);
 }
 
 TEST_F(Body, HandlingAGrenadeFreesTheLeftHand) {

@@ -107,7 +107,9 @@ INSTANTIATE_TEST_SUITE_P(Weapons, ReloadRefused,
                          ::testing::Values(IgnoredReload{"FullMagazine", 30, 90, false},
                                            IgnoredReload{"NoReserve", 10, 0, false},
                                            IgnoredReload{"GrenadeInHand", 10, 90, true}),
-                         [](const ::testing::TestParamInfo<IgnoredReload>& c) { return std::string(c.param.name); });
+                         [](const ::testing::TestParamInfo<IgnoredReload>& c) {
+                             return std::string(c.param.name);
+                         });
 
 // The last bullet kicks the camera; the dry fire after it does not, yet the counter is refreshed.
 // The reload hint comes once per empty magazine and is re-armed by the next reload start.
@@ -217,8 +219,9 @@ TEST_F(Weapons, GrenadeTakeOutWithTheScopeOpenClosesItFirst) {
         void ScopeDisactivate() override { closed(); }
     } probe;
     probe.closed = [&] {
-        log.push_back(std::string("closed; trigger ") + (animator->GetTrigger("StandGrenade") ? "set" : "clear") +
-                      "; grenades " + std::to_string(Grenades().size()));
+        log.push_back(std::string("closed; trigger ") +
+                      (animator->GetTrigger("StandGrenade") ? "set" : "clear") + "; grenades " +
+                      std::to_string(Grenades().size()));
     };
     player->AddScopeNotifier(&probe);
 
@@ -231,7 +234,8 @@ TEST_F(Weapons, GrenadeTakeOutWithTheScopeOpenClosesItFirst) {
     EXPECT_FALSE(player->IsScoping());
     EXPECT_FALSE(camera->IsScopeActivated());
     EXPECT_TRUE(player->IsThrowingGrenade());
-    EXPECT_TRUE(animator->CurrentStateName(1) == "GrenadeTakeOut" || animator->NextStateName(1) == "GrenadeTakeOut");
+    EXPECT_TRUE(animator->CurrentStateName(1) == "GrenadeTakeOut" ||
+                animator->NextStateName(1) == "GrenadeTakeOut");
 
     const std::vector<Engine::Node*> grenades = Grenades();
     ASSERT_EQ(grenades.size(), 1u);
@@ -248,7 +252,8 @@ TEST_F(Weapons, HeldGrenadeBlocksTheGunThenTheClipThrowsItAlongTheView) {
     BuildAim();
     ArmRifle();
     Settle();
-    Replay("F 1 key down G\nF 5 mouse down 0\nF 8 key down R\nF 9 key up R\nF 12 mouse down 1\nF 40 key up G\n");
+    Replay(
+        "F 1 key down G\nF 5 mouse down 0\nF 8 key down R\nF 9 key up R\nF 12 mouse down 1\nF 40 key up G\n");
     Steps(39);
     ASSERT_EQ(Grenades().size(), 1u);
     Engine::Node* grenade = Grenades()[0];
@@ -268,8 +273,8 @@ TEST_F(Weapons, HeldGrenadeBlocksTheGunThenTheClipThrowsItAlongTheView) {
     Steps(2);
     const Vector3 forward = cameraNode->Forward();
     const Vector3 v = body->Velocity();
-    EXPECT_NEAR(Vector3::Dot(v - Vector3{0.0f, v.y, 0.0f}, Vector3{forward.x, 0.0f, forward.z}.Normalized()), 16.0f,
-                0.3f);
+    EXPECT_NEAR(Vector3::Dot(v - Vector3{0.0f, v.y, 0.0f}, Vector3{forward.x, 0.0f, forward.z}.Normalized()),
+                16.0f, 0.3f);
 
     Steps(60);
     EXPECT_FALSE(player->IsThrowingGrenade());
@@ -316,11 +321,13 @@ TEST_P(Crosshair, ShowsTheEnemyImageOverAnythingTaggedEnemy) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Weapons, Crosshair,
-                         ::testing::Values(AimCase{"Nothing", nullptr, false}, AimCase{"Metal", "Metal", false},
-                                           AimCase{"Enemy", "Enemy", true},
+                         ::testing::Values(AimCase{"Nothing", nullptr, false},
+                                           AimCase{"Metal", "Metal", false}, AimCase{"Enemy", "Enemy", true},
                                            AimCase{"DamageZone", "EnemyDamagable", true},
                                            AimCase{"EnemyBase", "EnemyBase", true}),
-                         [](const ::testing::TestParamInfo<AimCase>& c) { return std::string(c.param.name); });
+                         [](const ::testing::TestParamInfo<AimCase>& c) {
+                             return std::string(c.param.name);
+                         });
 
 TEST_F(Weapons, CrosshairHidesWhileRunningOrHoldingAGrenadeAndFreezesAtDeath) {
     BuildAim();

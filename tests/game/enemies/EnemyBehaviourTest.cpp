@@ -21,9 +21,12 @@ namespace {
 
 const char* Name(State s) {
     switch (s) {
-    case State::Patrol: return "Patrol";
-    case State::Search: return "Search";
-    case State::Attack: return "Attack";
+        case State::Patrol:
+            return "Patrol";
+        case State::Search:
+            return "Search";
+        case State::Attack:
+            return "Attack";
     }
     return "?";
 }
@@ -43,9 +46,24 @@ TEST(EnemyPerception, EdgesOfHearingViewAndShootRadius) {
         {"noise equal to the distance is not heard", {0, 0, -10}, 10.0f, 80.0f, 40.0f, State::Patrol},
         {"noise just above the distance is heard", {0, 0, -10}, Above(10.0f), 80.0f, 40.0f, State::Attack},
         {"an angle exactly the field of view is in view", {6, 0, 3}, 0.0f, sideAngle, 40.0f, State::Attack},
-        {"an angle just past the field of view is not", {6, 0, 3}, 0.0f, Below(sideAngle), 40.0f, State::Patrol},
-        {"a distance exactly the shoot radius does not attack", {0, 0, 10}, 0.0f, 80.0f, 10.0f, State::Search},
-        {"a distance just inside the shoot radius attacks", {0, 0, 10}, 0.0f, 80.0f, Above(10.0f), State::Attack},
+        {"an angle just past the field of view is not",
+         {6, 0, 3},
+         0.0f,
+         Below(sideAngle),
+         40.0f,
+         State::Patrol},
+        {"a distance exactly the shoot radius does not attack",
+         {0, 0, 10},
+         0.0f,
+         80.0f,
+         10.0f,
+         State::Search},
+        {"a distance just inside the shoot radius attacks",
+         {0, 0, 10},
+         0.0f,
+         80.0f,
+         Above(10.0f),
+         State::Attack},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -389,7 +407,8 @@ TEST(EnemySetup, WrongSetUpIsReportedInOneLineEach) {
         {"timeBeforeShot equal to the interval",
          "EnemyBehaviour: WeaponSettings.timeBeforeShot has to be more or equal 0 and less than "
          "EnemyWeapon.shootFrequency"},
-        {"two waypoints", "EnemyBehaviour: PatrollingSettings amount of waypoints has to be more than 2 or equal 0"},
+        {"two waypoints",
+         "EnemyBehaviour: PatrollingSettings amount of waypoints has to be more than 2 or equal 0"},
         {"wrong tag", "EnemyBahaviour: GameObject doesn't have tag that starts with Enemy..."},
         {"wrong layer", "EnemyBahaviour: GameObject has to be layered as EnemyBase."},
         {"no player", "EnemyBehaviour: no Player found in the game."},
@@ -404,13 +423,13 @@ TEST(EnemySetup, WrongSetUpIsReportedInOneLineEach) {
         if (what == "timeBeforeShot equal to the interval")
             enemy->_weaponSettings.timeBeforeShot = enemy->_weaponSettings.weapon->ShootFrequency();
         if (what == "two waypoints")
-            enemy->_patrollingSettings.waypoints = {{yard.Waypoint({0, 0, 5}), 0}, {yard.Waypoint({5, 0, 5}), 0}};
+            enemy->_patrollingSettings.waypoints = {{yard.Waypoint({0, 0, 5}), 0},
+                                                    {yard.Waypoint({5, 0, 5}), 0}};
         if (what == "wrong tag") enemy->GetNode().SetTag("Soldier");
         if (what == "wrong layer") enemy->GetNode().SetLayer(0);
         if (what == "no player")
-            enemy->_patrollingSettings.waypoints = {{yard.Waypoint({0, 0, 5}), 0},
-                                                   {yard.Waypoint({5, 0, 5}), 0},
-                                                   {yard.Waypoint({5, 0, 0}), 0}};
+            enemy->_patrollingSettings.waypoints = {
+                {yard.Waypoint({0, 0, 5}), 0}, {yard.Waypoint({5, 0, 5}), 0}, {yard.Waypoint({5, 0, 0}), 0}};
         Engine::LogCapture capture;
         yard.Step(30);
         ASSERT_EQ(capture.Errors().size(), 1u);

@@ -2,7 +2,6 @@
 #include <unistd.h>
 
 #include <filesystem>
-
 #include <string>
 #include <vector>
 
@@ -12,9 +11,9 @@
 #include "game/flow/GameManager.h"
 #include "game/input/DesktopInputController.h"
 #include "game/player/PlayerBehaviour.h"
-#include "platform/physics/Physics.h"
 #include "platform/core/Log.h"
 #include "platform/core/World.h"
+#include "platform/physics/Physics.h"
 #include "platform/store/DataFolder.h"
 #include "platform/store/PlayerPrefs.h"
 #include "platform/ui/Slider.h"
@@ -87,7 +86,6 @@ protected:
         manager->_progressText = progressText;
         manager->_progressBar = progressBar;
         manager->VictoryPanel = victory;
-
     }
     Listener* AddListener(const std::string& name) {
         auto* l = world.CreateNode(name)->AddComponent<Listener>();
@@ -233,7 +231,8 @@ float BarAtTwentyTwoAndAHalf(Flow& flow, Engine::World& world, Engine::Text& tex
 }  // namespace
 
 TEST_F(Flow, FractionalProgressShowsOnTheReloadBar) {
-    EXPECT_FLOAT_EQ(BarAtTwentyTwoAndAHalf(*this, world, *progressText, *progressBar, *manager, false), 22.5f);
+    EXPECT_FLOAT_EQ(BarAtTwentyTwoAndAHalf(*this, world, *progressText, *progressBar, *manager, false),
+                    22.5f);
 }
 
 TEST_F(Flow, FractionalProgressShowsOnlyTheWholePartOnTheHomeBar) {
@@ -278,9 +277,9 @@ protected:
 TEST_F(Levels, GroupsByLevel) {
     AddEnemies();
     const std::pair<const char*, const char*> cases[] = {
-        {"1", "1"},   {"2", "2"},   {"4", "2"},   {"3", "3"},   {"5", "4"},   {"10", "24"}, {"11", "13"},
-        {"17", "13"}, {"12", "14"}, {"15", "14"}, {"32", "14"}, {"13", "34"}, {"53", "34"}, {"14", "23"},
-        {"16", "12"}, {"60", "24"}, {"0", "1234"}, {"61", "1234"}};
+        {"1", "1"},   {"2", "2"},   {"4", "2"},   {"3", "3"},   {"5", "4"},    {"10", "24"},
+        {"11", "13"}, {"17", "13"}, {"12", "14"}, {"15", "14"}, {"32", "14"},  {"13", "34"},
+        {"53", "34"}, {"14", "23"}, {"16", "12"}, {"60", "24"}, {"0", "1234"}, {"61", "1234"}};
     for (const auto& [level, groups] : cases) EXPECT_EQ(GroupsFor(level), groups) << "level " << level;
 }
 
@@ -320,7 +319,8 @@ TEST_F(Levels, UnlockedLevelClimbsOnePerGoalFrameUpToOneAboveTheCurrent) {
         manager->timer = 100.0f;  // keep the victory away while counting
         for (const auto& expected : c.afterEachFrame) {
             Frames(1);
-            EXPECT_EQ(Engine::PlayerPrefs::GetString("UnlockedLevel"), expected) << c.unlocked << "/" << c.current;
+            EXPECT_EQ(Engine::PlayerPrefs::GetString("UnlockedLevel"), expected)
+                << c.unlocked << "/" << c.current;
         }
     }
 }

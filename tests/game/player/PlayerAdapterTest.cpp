@@ -40,7 +40,8 @@ TEST_F(PlayerAdapter, SavedWeaponGoesIntoTheHand) {
     EXPECT_EQ(player->CurrentWeaponIndex(), 1);
     EXPECT_TRUE(playerNode->FindChild("Pistol")->ActiveSelf());
     EXPECT_FALSE(playerNode->FindChild("Rifle")->ActiveSelf());
-    EXPECT_EQ(player->CurrentWeaponBehaviour(), playerNode->FindChild("Pistol")->GetComponent<Harnvik::PlayerWeapon>());
+    EXPECT_EQ(player->CurrentWeaponBehaviour(),
+              playerNode->FindChild("Pistol")->GetComponent<Harnvik::PlayerWeapon>());
     EXPECT_EQ(player->WeaponSettings().CurrentWeapon(), playerNode->FindChild("Pistol"));
 }
 

@@ -52,8 +52,8 @@ TEST_F(Lifecycle, FirstFrameRunsHooksInPhaseOrderAndSceneOrder) {
     g_log.clear();
 
     world.Step(0.02);  // exactly one physics tick
-    EXPECT_EQ(g_log, (std::vector<std::string>{"a.Start", "b.Start", "a.FixedUpdate", "b.FixedUpdate", "a.Update",
-                                               "b.Update", "a.LateUpdate", "b.LateUpdate"}));
+    EXPECT_EQ(g_log, (std::vector<std::string>{"a.Start", "b.Start", "a.FixedUpdate", "b.FixedUpdate",
+                                               "a.Update", "b.Update", "a.LateUpdate", "b.LateUpdate"}));
 }
 
 TEST_F(Lifecycle, ComponentCreatedDuringAFrameStartsInTheNext) {
@@ -119,9 +119,10 @@ TEST_F(Lifecycle, RemovalDisablesThenDestroysChildrenWithParent) {
     g_log.clear();
     world.Destroy(parent);
     world.Step(0.01);
-    EXPECT_EQ(FrameHooks(), (std::vector<std::string>{"parent.Update", "child.Update", "parent.LateUpdate",
-                                               "child.LateUpdate", "parent.OnDisable", "child.OnDisable",
-                                               "parent.OnDestroy", "child.OnDestroy"}));
+    EXPECT_EQ(FrameHooks(),
+              (std::vector<std::string>{"parent.Update", "child.Update", "parent.LateUpdate",
+                                        "child.LateUpdate", "parent.OnDisable", "child.OnDisable",
+                                        "parent.OnDestroy", "child.OnDestroy"}));
     EXPECT_EQ(world.ComponentCount(), 0u);
 }
 

@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/core/Registry.h"
 #include "platform/core/Log.h"
+#include "platform/core/Registry.h"
 #include "platform/core/World.h"
 
 using namespace Engine;
