@@ -7,8 +7,9 @@
 
 namespace Engine {
 
-const TypeInfo& Component::Type() const { return *_type; }
-const std::string& Component::TypeName() const { return _type->Name(); }
+// A component that never joined a node has no type yet: it answers as the base.
+const TypeInfo& Component::Type() const { return _type ? *_type : Registry::Of<Component>(); }
+const std::string& Component::TypeName() const { return Type().Name(); }
 
 bool Component::IsActiveAndEnabled() const { return _enabled && _node && _node->ActiveInHierarchy(); }
 
