@@ -1,12 +1,12 @@
 #pragma once
 
 #include "game/common/IScopeNotifier.h"
-#include "game/common/LayerMaskField.h"
 #include "platform/core/Component.h"
 #include "platform/core/Object.h"
 #include "platform/core/Registry.h"
 #include "platform/core/Task.h"
 #include "platform/core/Vector.h"
+#include "platform/physics/Physics.h"
 
 namespace Engine {
 class Camera;

@@ -4,7 +4,6 @@
 #include <string>
 #include <vector>
 
-#include "game/common/LayerMaskField.h"
 #include "platform/core/Component.h"
 #include "platform/core/Object.h"
 #include "platform/core/Registry.h"

@@ -2,7 +2,6 @@
 
 #include <string>
 
-#include "game/common/LayerMaskField.h"
 #include "platform/core/Component.h"
 #include "platform/core/Object.h"
 #include "platform/core/Registry.h"

@@ -2,7 +2,6 @@
 
 #include <memory>
 
-#include "game/common/LayerMaskField.h"
 #include "game/weapons/AbstractBullet.h"
 #include "platform/core/Registry.h"
 #include "platform/physics/Physics.h"

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/core/Mathf.h"
+#include "platform/core/Registry.h"
 #include "platform/core/Ray.h"
 #include "platform/core/Vector.h"
 
@@ -125,6 +126,9 @@ public:
     LayerMask() = default;
     LayerMask(int mask) : value(mask) {}
     operator int() const { return value; }
+
+    /// As a designer field a mask is one int in content (bit i = layer i).
+    static void DescribeField(FieldInfo& f) { f.kind = FieldKind::Int; }
 
     /// Index of a named layer, or -1 when no layer has that name.
     static int NameToLayer(std::string_view name);
