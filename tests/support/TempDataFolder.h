@@ -2,10 +2,10 @@
 
 // A private data folder for one test: the preference store and settings live there, never in
 // the real home. The store starts empty and is reset when the test ends.
-#include <unistd.h>
+#include <stdlib.h>
 
-#include <atomic>
 #include <filesystem>
+#include <stdexcept>
 #include <string>
 
 #include "platform/store/DataFolder.h"
@@ -16,15 +16,15 @@ namespace TestSupport {
 class TempDataFolder {
 public:
     TempDataFolder() {
-        static std::atomic<int> counter{0};
-        _path = std::filesystem::temp_directory_path() /
-                ("harnvik-test-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
-        std::filesystem::create_directories(_path);
+        std::string pattern = (std::filesystem::temp_directory_path() / "harnvik-test-XXXXXX").string();
+        if (!mkdtemp(pattern.data())) throw std::runtime_error("cannot make a temporary data folder");
+        _path = pattern;
         Engine::DataFolder::SetOverride(_path.string());
         Engine::PlayerPrefs::ResetForTests();
     }
     ~TempDataFolder() {
         Engine::PlayerPrefs::ResetForTests();
+        Engine::DataFolder::ResetForTests();
         std::error_code ignored;
         std::filesystem::remove_all(_path, ignored);
     }

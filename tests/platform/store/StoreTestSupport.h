@@ -1,11 +1,11 @@
 #pragma once
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
@@ -13,6 +13,7 @@
 #include "platform/store/DataFolder.h"
 #include "platform/store/FileIO.h"
 #include "platform/store/PlayerPrefs.h"
+#include "tests/support/TempDataFolder.h"
 
 namespace StoreTest {
 
@@ -37,32 +38,25 @@ inline std::set<std::string> Listing(const fs::path& dir) {
     return names;
 }
 
-/// Each test gets a fresh data folder of its own under the system temp folder; the store's
-/// statics are reset on both sides so no test sees another's state or the real home.
+/// Each test gets a fresh data folder of its own (TempDataFolder) and no write fault left over
+/// from another test.
 class StoreFixture : public ::testing::Test {
 protected:
     void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "harnvik-store-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        _dir = pattern;
-        Engine::DataFolder::SetOverride(_dir.string());
-        Engine::PlayerPrefs::ResetForTests();
+        _data = std::make_unique<TestSupport::TempDataFolder>();
         Engine::File::InjectWriteFaultForTests(Engine::File::WriteFault::None);
     }
 
     void TearDown() override {
         Engine::File::InjectWriteFaultForTests(Engine::File::WriteFault::None);
-        Engine::PlayerPrefs::ResetForTests();
-        Engine::DataFolder::ResetForTests();
-        std::error_code ec;
-        fs::remove_all(_dir, ec);
+        _data.reset();
     }
 
-    const fs::path& Dir() const { return _dir; }
-    fs::path PrefsFile() const { return _dir / "prefs.json"; }
+    const fs::path& Dir() const { return _data->Path(); }
+    fs::path PrefsFile() const { return Dir() / "prefs.json"; }
 
 private:
-    fs::path _dir;
+    std::unique_ptr<TestSupport::TempDataFolder> _data;
 };
 
 }  // namespace StoreTest
