@@ -10,6 +10,7 @@
 
 #include "game/common/GameTypes.h"
 #include "game/flow/GameManager.h"
+#include "game/menus/SaveLoad.h"
 #include "game/player/PlayerBehaviour.h"
 #include "platform/EngineServices.h"
 #include "platform/content/StateDump.h"
@@ -86,6 +87,9 @@ int RunGame(const Options& options) {
     Engine::Application::SetHeadless(options.headless);
     if (!options.dataDir.empty()) Engine::DataFolder::SetOverride(options.dataDir);
     Engine::PlayerPrefs::Load();
+    // Stored settings reach the play scene even in a run in which the settings screen never
+    // opens, and a Play or Quit in such a run writes them back rather than the defaults.
+    SaveLoad::LoadPlayerPreferences();
     Engine::Random::InitState(options.seedGiven
                                   ? options.seed
                                   : static_cast<std::uint64_t>(Clock::now().time_since_epoch().count()));

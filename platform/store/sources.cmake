@@ -2,6 +2,7 @@
 target_sources(platform PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/DataFolder.cpp
   ${CMAKE_CURRENT_LIST_DIR}/FileIO.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/ObjectStream.cpp
   ${CMAKE_CURRENT_LIST_DIR}/PlayerPrefs.cpp
 )
 target_link_libraries(platform PRIVATE nlohmann_json::nlohmann_json)
