@@ -834,13 +834,11 @@ void GlBackend::UiPass(const RenderFrame& frame, const UiDrawList& ui) {
     _uiVertices.clear();
     _uiVertices.reserve(ui.quads.size() * 6 * 8);
     for (const UiQuad& q : ui.quads) {
-        const float corners[4][4] = {{q.min.x, q.min.y, q.uvMin.x, q.uvMin.y},
-                                     {q.max.x, q.min.y, q.uvMax.x, q.uvMin.y},
-                                     {q.max.x, q.max.y, q.uvMax.x, q.uvMax.y},
-                                     {q.min.x, q.max.y, q.uvMin.x, q.uvMax.y}};
+        const Vector2 uv[4] = {q.uvMin, {q.uvMax.x, q.uvMin.y}, q.uvMax, {q.uvMin.x, q.uvMax.y}};
+        const Vector2 corner[4] = {q.Corner(0), q.Corner(1), q.Corner(2), q.Corner(3)};
         for (const int i : {0, 1, 2, 0, 2, 3})
-            _uiVertices.insert(_uiVertices.end(), {corners[i][0], corners[i][1], corners[i][2], corners[i][3],
-                                                   q.color.r, q.color.g, q.color.b, q.color.a});
+            _uiVertices.insert(_uiVertices.end(), {corner[i].x, corner[i].y, uv[i].x, uv[i].y, q.color.r,
+                                                   q.color.g, q.color.b, q.color.a});
     }
     glBindBuffer(GL_ARRAY_BUFFER, _uiVbo);
     const std::size_t bytes = _uiVertices.size() * sizeof(float);

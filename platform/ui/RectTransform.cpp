@@ -1,14 +1,56 @@
 #include "platform/ui/RectTransform.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "platform/core/Node.h"
+#include "platform/core/Quaternion.h"
 #include "platform/ui/Canvas.h"
 
 namespace Engine {
 
+Vector2 RectPlacement::ToScreen(Vector2 p) const {
+    const Vector2 s{scale.x * p.x, scale.y * p.y};
+    if (rotation == 0.0f) return origin + s;
+    const float c = std::cos(rotation);
+    const float n = std::sin(rotation);
+    return {origin.x + c * s.x - n * s.y, origin.y + n * s.x + c * s.y};
+}
+
+Rect RectPlacement::ScreenRect() const {
+    if (rotation == 0.0f) return Rect::MinMax(ToScreen(local.Min()), ToScreen(local.Max()));
+    const Vector2 corners[4] = {ToScreen(local.Min()), ToScreen({local.XMax(), local.YMin()}),
+                                ToScreen(local.Max()), ToScreen({local.XMin(), local.YMax()})};
+    Vector2 lo = corners[0];
+    Vector2 hi = corners[0];
+    for (const Vector2& c : corners) {
+        lo = {std::min(lo.x, c.x), std::min(lo.y, c.y)};
+        hi = {std::max(hi.x, c.x), std::max(hi.y, c.y)};
+    }
+    return Rect::MinMax(lo, hi);
+}
+
+RectPlacement RectPlacement::Unrotated() const {
+    RectPlacement p = *this;
+    p.rotation = 0.0f;
+    return p;
+}
+
 bool RectPlacement::ToLocal(Vector2 screenPoint, Vector2& localPoint) const {
     if (!valid || scale.x == 0.0f || scale.y == 0.0f) return false;
-    localPoint = {(screenPoint.x - origin.x) / scale.x, (screenPoint.y - origin.y) / scale.y};
+    Vector2 d = screenPoint - origin;
+    if (rotation != 0.0f) {
+        const float c = std::cos(rotation);
+        const float n = std::sin(rotation);
+        d = {c * d.x + n * d.y, -n * d.x + c * d.y};
+    }
+    localPoint = {d.x / scale.x, d.y / scale.y};
     return true;
+}
+
+bool RectPlacement::Contains(Vector2 screenPoint) const {
+    Vector2 p;
+    return ToLocal(screenPoint, p) && local.Contains(p);
 }
 
 void RectTransform::Reflect(TypeBuilder<RectTransform>& t) {
@@ -19,7 +61,7 @@ void RectTransform::Reflect(TypeBuilder<RectTransform>& t) {
         .Field("sizeDelta", &RectTransform::sizeDelta);
 }
 
-RectPlacement RectTransform::PlaceIn(const RectPlacement& parent, Vector2 scale) const {
+RectPlacement RectTransform::PlaceIn(const RectPlacement& parent, Vector2 scale, float roll) const {
     const Rect& pr = parent.local;
     const Vector2 aMin{pr.x + pr.width * anchorMin.x, pr.y + pr.height * anchorMin.y};
     const Vector2 aMax{pr.x + pr.width * anchorMax.x, pr.y + pr.height * anchorMax.y};
@@ -33,7 +75,22 @@ RectPlacement RectTransform::PlaceIn(const RectPlacement& parent, Vector2 scale)
     p.local = Rect(-pivot.x * size.x, -pivot.y * size.y, size.x, size.y);
     p.origin = parent.ToScreen(pivotInParent);
     p.scale = {parent.scale.x * scale.x, parent.scale.y * scale.y};
+    p.rotation = parent.rotation + roll;
     return p;
+}
+
+float UiRoll(const Node& node) {
+    const Vector3 x = node.LocalRotation() * Vector3::Right();
+    // A rotation that turns x straight out of the screen leaves no roll to read.
+    if (std::fabs(x.x) < 1e-6f && std::fabs(x.y) < 1e-6f) return 0.0f;
+    return std::atan2(x.y, x.x);
+}
+
+RectPlacement PlaceChild(const RectPlacement& parent, const Node& child) {
+    const auto* rect = child.GetComponent<RectTransform>();
+    if (!rect) return parent;
+    const Vector3 s = child.LocalScale();
+    return rect->PlaceIn(parent, {s.x, s.y}, UiRoll(child));
 }
 
 RectPlacement PlacementOf(const Node* node) {
@@ -42,10 +99,7 @@ RectPlacement PlacementOf(const Node* node) {
         return canvas->Enabled() ? canvas->ScreenPlacement() : RectPlacement{};
     RectPlacement parent = PlacementOf(node->Parent());
     if (!parent.valid) return parent;
-    const auto* rect = node->GetComponent<RectTransform>();
-    if (!rect) return parent;
-    const Vector3 s = node->LocalScale();
-    return rect->PlaceIn(parent, {s.x, s.y});
+    return PlaceChild(parent, *node);
 }
 
 RectPlacement RectTransform::GetPlacement() const { return PlacementOf(NodePtr()); }
@@ -74,9 +128,7 @@ bool RectTransformUtility::ScreenPointToLocalPointInRectangle(const RectTransfor
 }
 
 bool RectTransformUtility::RectangleContainsScreenPoint(const RectTransform& rect, Vector2 screenPoint) {
-    const RectPlacement p = rect.GetPlacement();
-    Vector2 local;
-    return p.ToLocal(screenPoint, local) && p.local.Contains(local);
+    return rect.GetPlacement().Contains(screenPoint);
 }
 
 }  // namespace Engine

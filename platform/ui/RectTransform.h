@@ -10,8 +10,8 @@ namespace Engine {
 class Node;
 
 /// Where a UI rectangle lies on screen: its rectangle in its own units measured from its
-/// pivot, and the scale and offset that take such local points to screen pixels (origin at the
-/// lower left). Node rotation plays no part in UI placement.
+/// pivot, and the scale, turn and offset that take such local points to screen pixels (origin at
+/// the lower left): screen = origin + turn(rotation) * (scale * local).
 struct RectPlacement {
     /// False when the node is not under an enabled root canvas (nothing to place it in).
     bool valid = false;
@@ -21,12 +21,20 @@ struct RectPlacement {
     Vector2 origin;
     /// Screen pixels per local unit (canvas scale times the nodes' local scales).
     Vector2 scale{1.0f, 1.0f};
+    /// Radians, counter-clockwise on screen, about the pivot: the sum of the rolls of this node
+    /// and of its UI ancestors. Scale is applied before the turn, so a non-uniform scale above a
+    /// turned rectangle stretches it along its own axes, not the parent's.
+    float rotation = 0.0f;
 
-    Vector2 ToScreen(Vector2 p) const { return {origin.x + scale.x * p.x, origin.y + scale.y * p.y}; }
-    /// The rectangle in screen pixels.
-    Rect ScreenRect() const { return Rect::MinMax(ToScreen(local.Min()), ToScreen(local.Max())); }
-    /// A screen point in local units from the pivot; false when a scale is zero.
+    Vector2 ToScreen(Vector2 p) const;
+    /// The rectangle in screen pixels; when turned, the smallest axis-aligned box around it.
+    Rect ScreenRect() const;
+    /// The same placement without its turn: where the rectangle would lie at rotation 0.
+    RectPlacement Unrotated() const;
+    /// A screen point in local units from the pivot (the turn undone); false when a scale is zero.
     bool ToLocal(Vector2 screenPoint, Vector2& localPoint) const;
+    /// True when the screen point lies inside the (turned) rectangle.
+    bool Contains(Vector2 screenPoint) const;
 };
 
 /// A UI rectangle placed in its parent's rectangle. The anchors (min, max) are fractions of the
@@ -34,6 +42,8 @@ struct RectPlacement {
 /// position goes from the anchors' reference point (the anchors' box blended by the pivot) to
 /// the pivot; the size is the anchors' box plus sizeDelta. A node without a RectTransform fills
 /// its parent's rectangle; a root Canvas ignores these values and covers the screen.
+/// The node's local rotation turns the rectangle about its pivot (its roll only, see UiRoll);
+/// children turn with it. Node position plays no part.
 /// Placement is computed when asked, from the current values: there is nothing to refresh.
 class RectTransform : public Component {
 public:
@@ -56,13 +66,19 @@ public:
     void SetSize(Vector2 size);
 
     /// Places a rectangle with this transform's values in a parent placement (node scale x, y
-    /// from `scale`).
-    RectPlacement PlaceIn(const RectPlacement& parent, Vector2 scale) const;
+    /// from `scale`), turned by `roll` radians counter-clockwise about its pivot.
+    RectPlacement PlaceIn(const RectPlacement& parent, Vector2 scale, float roll = 0.0f) const;
 };
 
 /// The placement of any node: under its root canvas, through the RectTransforms of its
 /// ancestors (nodes without one pass their parent's rectangle on).
 RectPlacement PlacementOf(const Node* node);
+/// The placement of `child` inside its parent's placement: its RectTransform's, scaled by its
+/// local scale (x, y) and turned by its roll; the parent's own when it has no RectTransform.
+RectPlacement PlaceChild(const RectPlacement& parent, const Node& child);
+/// A UI node's roll in radians, counter-clockwise on screen: the turn of its local rotation
+/// about z (where its local x axis points in the screen plane). Pitch and yaw play no part.
+float UiRoll(const Node& node);
 
 /// Screen-point helpers for UI rectangles (screen-space overlay canvases: no camera).
 class RectTransformUtility {

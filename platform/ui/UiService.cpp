@@ -107,18 +107,21 @@ std::vector<UiService::Drawn> UiService::Collect(std::vector<UiQuad>* out) const
     auto walk = [&](auto& self, Node& node, const RectPlacement& placement) -> void {
         for (Graphic* g : node.GetComponents<Graphic>()) {
             if (!g->IsActiveAndEnabled()) continue;
-            drawn.push_back({g, &node, placement.ScreenRect()});
+            drawn.push_back({g, &node, placement});
             if (out) {
+                // Graphics lay their quads out unturned; the turn is handed to the renderer.
                 auto it = tints.find(g);
-                g->Populate(placement, it == tints.end() ? Color::White() : it->second, *out);
+                const std::size_t first = out->size();
+                g->Populate(placement.Unrotated(), it == tints.end() ? Color::White() : it->second, *out);
+                for (std::size_t q = first; q < out->size(); ++q) {
+                    (*out)[q].rotation = placement.rotation;
+                    (*out)[q].pivot = placement.origin;
+                }
             }
         }
         for (int i = 0; i < node.ChildCount(); ++i) {
             Node& child = *node.GetChild(i);
-            if (!child.ActiveInHierarchy()) continue;
-            const auto* rect = child.GetComponent<RectTransform>();
-            const Vector3 s = child.LocalScale();
-            self(self, child, rect ? rect->PlaceIn(placement, {s.x, s.y}) : placement);
+            if (child.ActiveInHierarchy()) self(self, child, PlaceChild(placement, child));
         }
     };
     for (Canvas* c : canvases) walk(walk, c->GetNode(), c->ScreenPlacement());
@@ -137,14 +140,14 @@ std::vector<Node*> UiService::RaycastAll(Vector2 screenPoint) const {
     std::vector<Node*> hits;
     const std::vector<Drawn> drawn = Collect(nullptr);
     for (auto it = drawn.rbegin(); it != drawn.rend(); ++it)
-        if (it->graphic->raycastTarget && it->screenRect.Contains(screenPoint)) hits.push_back(it->node);
+        if (it->graphic->raycastTarget && it->placement.Contains(screenPoint)) hits.push_back(it->node);
     return hits;
 }
 
 Node* UiService::Raycast(Vector2 screenPoint) const {
     const std::vector<Drawn> drawn = Collect(nullptr);
     for (auto it = drawn.rbegin(); it != drawn.rend(); ++it)
-        if (it->graphic->raycastTarget && it->screenRect.Contains(screenPoint)) return it->node;
+        if (it->graphic->raycastTarget && it->placement.Contains(screenPoint)) return it->node;
     return nullptr;
 }
 

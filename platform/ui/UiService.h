@@ -9,6 +9,7 @@
 #include "platform/core/World.h"
 #include "platform/ui/PointerEvents.h"
 #include "platform/ui/Rect.h"
+#include "platform/ui/RectTransform.h"
 #include "platform/ui/UiDrawList.h"
 
 namespace Engine {
@@ -96,11 +97,11 @@ private:
     struct Drawn {
         const Graphic* graphic;
         Node* node;
-        Rect screenRect;
+        RectPlacement placement;
     };
 
-    /// Every active, enabled graphic in draw order with its screen rectangle; with `out` set,
-    /// their quads too.
+    /// Every active, enabled graphic in draw order with its placement; with `out` set, their
+    /// quads too.
     std::vector<Drawn> Collect(std::vector<UiQuad>* out) const;
     PointerEventData MakeEvent(int pointerId, const Pointer& p, Vector2 position, Vector2 delta) const;
 

@@ -1,7 +1,7 @@
 // Draws the lit test scene in a real window (under Xvfb) and checks its screenshot: the sky at
 // the top, the ground at the bottom, the red box where the camera math puts it on the left,
 // the blue one on the right, a shadow where the sun says, and the UI in screen pixels from the
-// lower left. An upside-down, mirrored or black frame fails.
+// lower left, turned quads turned. An upside-down, mirrored or black frame fails.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -120,7 +120,7 @@ TEST_F(RenderDisplayTest, LitSceneLandsWhereTheCameraMathSays) {
     EXPECT_LT(inShadow, 0.7f * inSun) << "the block's shadow falls on the ground below it";
 }
 
-TEST_F(RenderDisplayTest, UiIsDrawnInScreenPixelsFromTheLowerLeftWithAlphaBlending) {
+TEST_F(RenderDisplayTest, UiIsDrawnInScreenPixelsFromTheLowerLeftWithAlphaBlendingAndTurns) {
     Engine::BuildLitTestScene(*world, {.particles = false});
     auto quadrants = std::make_shared<Engine::Texture>(2, 2);
     quadrants->SetRepeat(false);                // as UI images are: no bleeding from the opposite edge
@@ -138,6 +138,15 @@ TEST_F(RenderDisplayTest, UiIsDrawnInScreenPixelsFromTheLowerLeftWithAlphaBlendi
                         quadrants});
     // Half-transparent black over the magenta: blended, not replaced.
     ui.quads.push_back({{20, 0}, {40, 30}, {0, 0}, {1, 1}, {0, 0, 0, 0.5f}, nullptr});
+    // The same texture at the lower right, turned a quarter counter-clockwise about its centre.
+    ui.quads.push_back({{kWidth - 80.0f, 0.0f},
+                        {kWidth - 0.0f, 80.0f},
+                        {0, 0},
+                        {1, 1},
+                        Color::White(),
+                        quadrants,
+                        1.5707964f,
+                        {kWidth - 40.0f, 40.0f}});
 
     const auto image = Shoot("ui");
     ASSERT_TRUE(image);
@@ -148,7 +157,8 @@ TEST_F(RenderDisplayTest, UiIsDrawnInScreenPixelsFromTheLowerLeftWithAlphaBlendi
     const Color dimmed = At(*image, 30, 5);
     EXPECT_NEAR(dimmed.r, 0.5f, 0.02f);
     EXPECT_NEAR(dimmed.g, 0.0f, 0.02f);
-    // The texture shows as the image does: red at its upper left, white at its lower right.
+    // The texture shows as the image does: red at its upper left, white at its lower right; turned
+    // a quarter to the left, red comes to the lower left and white to the upper right.
     const float left = kWidth - 70.0f, right = kWidth - 10.0f, low = kHeight - 70.0f, high = kHeight - 10.0f;
     struct Corner {
         float x, y;
@@ -157,8 +167,11 @@ TEST_F(RenderDisplayTest, UiIsDrawnInScreenPixelsFromTheLowerLeftWithAlphaBlendi
     };
     for (const Corner& c :
          {Corner{left, high, Color::Red(), "upper left"}, Corner{right, high, Color::Green(), "upper right"},
-          Corner{left, low, Color::Blue(), "lower left"},
-          Corner{right, low, Color::White(), "lower right"}}) {
+          Corner{left, low, Color::Blue(), "lower left"}, Corner{right, low, Color::White(), "lower right"},
+          Corner{left, 10, Color::Red(), "turned: lower left"},
+          Corner{left, 70, Color::Green(), "turned: upper left"},
+          Corner{right, 10, Color::Blue(), "turned: lower right"},
+          Corner{right, 70, Color::White(), "turned: upper right"}}) {
         const Color got = At(*image, c.x, c.y);
         EXPECT_NEAR(got.r, c.expected.r, 0.05f) << c.what;
         EXPECT_NEAR(got.g, c.expected.g, 0.05f) << c.what;
