@@ -12,6 +12,11 @@ namespace {
 World* g_current = nullptr;
 
 bool SameName(std::string_view filter, const std::string& name) { return filter.empty() || filter == name; }
+
+// Delays arrive as floats (0.3f is 0.3000000119), the clock is a double: a call, wait or removal
+// counts as due this close before its time, far less than any frame and more than any float
+// rounding of a delay a game uses.
+constexpr double kDueSlack = 1e-5;
 }  // namespace
 
 World::World() : _scenes(std::make_unique<SceneManager>(*this)) {
@@ -338,7 +343,7 @@ void World::RunTimedCalls() {
     // Calls are taken in due order; a call registered in this frame waits for the next one.
     std::vector<TimedCall> due;
     for (auto it = _timedCalls.begin(); it != _timedCalls.end();) {
-        if (it->frame < _clock.frameCount && it->due <= _clock.time + 1e-9) {
+        if (it->frame < _clock.frameCount && it->due <= _clock.time + kDueSlack) {
             due.push_back(std::move(*it));
             it = _timedCalls.erase(it);
         } else {
@@ -359,7 +364,7 @@ void World::RunTasks() {
     for (std::size_t i = 0; i < _tasks.size(); ++i) {
         RunningTask& t = _tasks[i];
         if (!t.task || t.frame >= _clock.frameCount) continue;
-        const bool ready = t.task->Wait() == Task::WaitKind::Frame || t.resumeAt <= _clock.time + 1e-9;
+        const bool ready = t.task->Wait() == Task::WaitKind::Frame || t.resumeAt <= _clock.time + kDueSlack;
         if (!ready) continue;
         Component* owner = t.target.Get();
         if (!owner || owner->_removing) {
@@ -438,7 +443,7 @@ void World::ProcessRemovals() {
     if (_removals.empty()) return;
     std::vector<PendingRemoval> due;
     for (auto it = _removals.begin(); it != _removals.end();) {
-        if (it->due <= _clock.time + 1e-9) {
+        if (it->due <= _clock.time + kDueSlack) {
             due.push_back(std::move(*it));
             it = _removals.erase(it);
         } else {
@@ -481,8 +486,10 @@ void World::Step(double realSeconds) {
     k.time = frameTime;
     k.deltaTime = frameDelta;
 
-    RunUpdates();
+    // Timed calls due by the frame's time come before its frame ticks, so a gun re-armed at 0.14 s
+    // fires in the first frame that reaches 0.14 s; tasks resume after the ticks.
     RunTimedCalls();
+    RunUpdates();
     RunTasks();
     for (std::size_t i = 0; i < _services.size(); ++i) _services[i]->Animate(k.deltaTime);
     RunLateUpdates();

@@ -28,7 +28,7 @@ public:
     virtual void PhysicsStep(float fixedDeltaTime) { (void)fixedDeltaTime; }
     /// After every service stepped physics: buffered contacts are dispatched here.
     virtual void AfterPhysicsStep() {}
-    /// After the frame ticks, timed calls and tasks: animation, root motion, events, IK.
+    /// After the due timed calls, the frame ticks and the tasks: animation, root motion, events, IK.
     virtual void Animate(float deltaTime) { (void)deltaTime; }
     /// After the late frame ticks and removals.
     virtual void Render() {}
@@ -99,7 +99,7 @@ public:
     void Step(double realSeconds);
     Clock& GetClock() { return _clock; }
     const Clock& GetClock() const { return _clock; }
-    /// Called once per frame after timed calls and tasks; the animation service dispatches IK
+    /// Called once per frame after the frame ticks and tasks; the animation service dispatches IK
     /// and events through it. Exposed so a service can call a hook the engine owns.
     void CallAnimatorIK(Component& component, int layer);
     void CallTriggerEnter(Component& component, Collider& other);

@@ -47,28 +47,58 @@ protected:
     }
 };
 
-// Held fire through the player: the 30th shot comes 29 intervals after the first. Each interval
-// is the shot interval rounded up to whole frames plus the frame in which the re-arm lands, so a
-// fine frame time shows the gun's own rate.
-TEST_F(Gun, HoldingFireEmptiesThirtyRoundsInAboutFourPointOneSeconds) {
+// Held fire through the player. Each interval is the shot interval rounded up to whole frames:
+// a re-arm that falls due by a frame's time is seen by that frame's fire check.
+struct FireRateCase {
+    const char* name;
+    double frameRate;
+    const char* weaponKey;  // "" keeps the rifle
+    int shots;
+    int frames;  // from the first shot to the last
+    int slack;
+};
+void PrintTo(const FireRateCase& c, std::ostream* os) { *os << c.name; }
+
+class FireRate : public Gun, public ::testing::WithParamInterface<FireRateCase> {};
+
+TEST_P(FireRate, HeldFireShootsOnceEveryIntervalRoundedUpToFrames) {
+    const FireRateCase& c = GetParam();
     Build();
     ArmRifle();
+    Harnvik::PlayerWeapon* pistol = playerNode->FindChild("Pistol")->GetComponent<Harnvik::PlayerWeapon>();
+    ASSERT_NE(pistol, nullptr);
+    SetField(*pistol, "_bulletTemplate", bullet);
     Settle();
-    const double dt = 1.0 / 500.0;
-    Replay("F 1 mouse down 0\n");
-    std::vector<double> shots;
-    int last = rifle->BulletsInMag();
-    for (int frame = 0; frame < 3000 && rifle->BulletsInMag() > 0; ++frame) {
+    const double dt = 1.0 / c.frameRate;
+    std::string replay;
+    if (*c.weaponKey) replay += std::string("F 1 key down ") + c.weaponKey + "\nF 2 key up " + c.weaponKey + "\n";
+    replay += "F 20 mouse down 0\n";
+    Replay(replay);
+    Harnvik::PlayerWeapon* gun = *c.weaponKey ? pistol : rifle;
+    std::vector<int> shots;
+    int last = gun->BulletsInMag();
+    for (int frame = 0; frame < 4000 && static_cast<int>(shots.size()) < c.shots; ++frame) {
         world.Step(dt);
-        if (rifle->BulletsInMag() != last) {
-            EXPECT_EQ(rifle->BulletsInMag(), last - 1) << "at most one shot per frame";
-            last = rifle->BulletsInMag();
-            shots.push_back(Engine::Time::SinceStart());
+        if (gun->BulletsInMag() != last) {
+            EXPECT_EQ(gun->BulletsInMag(), last - 1) << "at most one shot per frame";
+            last = gun->BulletsInMag();
+            shots.push_back(frame);
         }
     }
-    ASSERT_EQ(shots.size(), 30u);
-    EXPECT_NEAR(shots.back() - shots.front(), 4.1, 0.06);
+    ASSERT_EQ(player->CurrentWeaponBehaviour(), gun);
+    ASSERT_EQ(static_cast<int>(shots.size()), c.shots);
+    EXPECT_NEAR(shots.back() - shots.front(), c.frames, c.slack);
 }
+
+INSTANTIATE_TEST_SUITE_P(Guns, FireRate,
+                         ::testing::Values(
+                             // 29 intervals of 0.14 s: 9 frames each at 60 fps, 4.35 s.
+                             FireRateCase{"Rifle30RoundsAt60Fps", 60.0, "", 30, 261, 1},
+                             // 70 frames each at 500 fps, 4.06 s.
+                             FireRateCase{"Rifle30RoundsAt500Fps", 500.0, "", 30, 2030, 1},
+                             // 0.3 s is exactly 18 frames at 60 fps.
+                             FireRateCase{"PistolAt60Fps", 60.0, "Alpha2", 2, 18, 0}),
+                         [](const ::testing::TestParamInfo<FireRateCase>& p) { return std::string(p.param.name); });
 
 TEST_F(Gun, LastBulletThenTheNextPressClicksAndBlocksForFourTenths) {
     Harnvik::PlayerWeapon* gun = BuildGun(R"(, "_bulletsInMag": 1, "_bulletsAmount": 0)");

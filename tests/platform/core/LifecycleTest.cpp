@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/core/Registry.h"
 #include "platform/core/World.h"
 
 using namespace Engine;
@@ -27,6 +28,19 @@ struct Recorder : Component {
     }
     void LateUpdate() override { Log("LateUpdate"); }
     void OnDestroy() override { Log("OnDestroy"); }
+};
+
+/// A recorder with a timed call and a task, to place them in the frame.
+struct TimedRecorder : Recorder {
+    using Recorder::Recorder;
+    static void Reflect(TypeBuilder<TimedRecorder>& t) { t.Method("Due", &TimedRecorder::Due); }
+    void Due() { Log("Due"); }
+    Task EveryFrame() {
+        for (;;) {
+            co_await NextFrame{};
+            Log("Task");
+        }
+    }
 };
 
 class Lifecycle : public ::testing::Test {
@@ -54,6 +68,19 @@ TEST_F(Lifecycle, FirstFrameRunsHooksInPhaseOrderAndSceneOrder) {
     world.Step(0.02);  // exactly one physics tick
     EXPECT_EQ(g_log, (std::vector<std::string>{"a.Start", "b.Start", "a.FixedUpdate", "b.FixedUpdate",
                                                "a.Update", "b.Update", "a.LateUpdate", "b.LateUpdate"}));
+}
+
+// A timed call due by the frame's time is seen by that frame's ticks; tasks resume after them.
+TEST_F(Lifecycle, DueTimedCallsRunBeforeFrameTicksAndTasksAfter) {
+    Registry::Register<TimedRecorder>("TestTimedRecorder");
+    auto* r = world.CreateNode("T")->AddComponent<TimedRecorder>("t");
+    world.Step(0.02);
+    r->Invoke("Due", 0.3f);  // 0.3f is a hair above 0.3: still due in the frame that reaches 0.3 s
+    r->StartTask("EveryFrame", r->EveryFrame());
+    for (int i = 0; i < 14; ++i) world.Step(0.02);
+    g_log.clear();
+    world.Step(0.02);
+    EXPECT_EQ(g_log, (std::vector<std::string>{"t.FixedUpdate", "t.Due", "t.Update", "t.Task", "t.LateUpdate"}));
 }
 
 TEST_F(Lifecycle, ComponentCreatedDuringAFrameStartsInTheNext) {
