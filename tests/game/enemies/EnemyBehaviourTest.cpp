@@ -1,6 +1,7 @@
 // The enemy soldier's brain against the real physics, navigation and animation, headless.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -258,17 +259,24 @@ TEST(EnemyAttack, WithNoHoldTheAimFollowsThePlayerUntilTheWeaponIsReady) {
     Harnvik::EnemyWeapon& gun = *enemy->_weaponSettings.weapon;
     yard.Step();
     ASSERT_FALSE(gun.CanShoot());
+    ASSERT_EQ(Bullets(yard.world).size(), 1u);
+    // The re-arm and the end of the following fall due in the same frame, the end first: the next
+    // shot goes in that frame, where the player stood in the frame before.
     int frames = 0;
-    while (!gun.CanShoot() && frames < 600) {
+    Vector3 before = player->GetNode().Position();
+    while (Bullets(yard.world).size() == 1u && frames < 600) {
         const Vector3 at{0.01f * static_cast<float>(frames), 0, 8};
         player->GetNode().SetPosition(at);
         yard.Step();
         ++frames;
-        if (!gun.CanShoot()) {
+        if (Bullets(yard.world).size() == 1u) {
             ASSERT_EQ(enemy->PreviousFirePlayerPosition(), at) << "frame " << frames;
+            before = at;
         }
     }
-    EXPECT_NEAR(static_cast<float>(frames) / 60.0f, gun.ShootFrequency(), 1.0f / 30.0f);
+    ASSERT_EQ(Bullets(yard.world).size(), 2u);
+    EXPECT_EQ(frames, static_cast<int>(std::lround(gun.ShootFrequency() * 60.0f)));
+    EXPECT_EQ(enemy->PreviousFirePlayerPosition(), before);
 }
 
 TEST(EnemyDeath, ACarKillsOnlyWhileThePlayerDrivesAndTheKillCountsOnce) {
