@@ -71,7 +71,8 @@ TEST_P(FireRate, HeldFireShootsOnceEveryIntervalRoundedUpToFrames) {
     Settle();
     const double dt = 1.0 / c.frameRate;
     std::string replay;
-    if (*c.weaponKey) replay += std::string("F 1 key down ") + c.weaponKey + "\nF 2 key up " + c.weaponKey + "\n";
+    if (*c.weaponKey)
+        replay += std::string("F 1 key down ") + c.weaponKey + "\nF 2 key up " + c.weaponKey + "\n";
     replay += "F 20 mouse down 0\n";
     Replay(replay);
     Harnvik::PlayerWeapon* gun = *c.weaponKey ? pistol : rifle;
@@ -98,7 +99,9 @@ INSTANTIATE_TEST_SUITE_P(Guns, FireRate,
                              FireRateCase{"Rifle30RoundsAt500Fps", 500.0, "", 30, 2030, 1},
                              // 0.3 s is exactly 18 frames at 60 fps.
                              FireRateCase{"PistolAt60Fps", 60.0, "Alpha2", 2, 18, 0}),
-                         [](const ::testing::TestParamInfo<FireRateCase>& p) { return std::string(p.param.name); });
+                         [](const ::testing::TestParamInfo<FireRateCase>& p) {
+                             return std::string(p.param.name);
+                         });
 
 TEST_F(Gun, LastBulletThenTheNextPressClicksAndBlocksForFourTenths) {
     Harnvik::PlayerWeapon* gun = BuildGun(R"(, "_bulletsInMag": 1, "_bulletsAmount": 0)");

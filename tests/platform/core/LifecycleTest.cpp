@@ -80,7 +80,8 @@ TEST_F(Lifecycle, DueTimedCallsRunBeforeFrameTicksAndTasksAfter) {
     for (int i = 0; i < 14; ++i) world.Step(0.02);
     g_log.clear();
     world.Step(0.02);
-    EXPECT_EQ(g_log, (std::vector<std::string>{"t.FixedUpdate", "t.Due", "t.Update", "t.Task", "t.LateUpdate"}));
+    EXPECT_EQ(g_log,
+              (std::vector<std::string>{"t.FixedUpdate", "t.Due", "t.Update", "t.Task", "t.LateUpdate"}));
 }
 
 TEST_F(Lifecycle, ComponentCreatedDuringAFrameStartsInTheNext) {
