@@ -10,27 +10,27 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
 #include <map>
 #include <memory>
+#include <span>
 #include <vector>
 
 #include "platform/core/Log.h"
 #include "platform/navigation/NavMeshAgent.h"
+#include "platform/navigation/NavMeshCache.h"
 #include "platform/navigation/NavigationInternal.h"
 #include "platform/physics/CharacterController.h"
 #include "platform/physics/Collider.h"
 #include "platform/render/Mesh.h"
 #include "platform/render/TerrainData.h"
 #include "platform/store/DataFolder.h"
+#include "platform/store/FileIO.h"
 
 namespace Engine {
 
 namespace {
 
-constexpr std::uint32_t kCacheMagic = 0x4D4E5648;  // "HVNM"
-constexpr std::uint32_t kCacheVersion = 1;
+constexpr std::uint32_t kCacheVersion = NavMeshCache::kVersion;
 
 // Recast's messages go to our log; only errors are kept.
 class BakeContext : public rcContext {
@@ -87,26 +87,7 @@ void AddBox(Geometry& g, const Node& node, Vector3 centre, Vector3 size) {
 }
 
 std::uint64_t Fnv(std::uint64_t h, const void* data, std::size_t size) {
-    const auto* p = static_cast<const unsigned char*>(data);
-    for (std::size_t i = 0; i < size; ++i) {
-        h ^= p[i];
-        h *= 1099511628211ull;
-    }
-    return h;
-}
-
-bool WriteFileAtomically(const std::string& path, const std::vector<unsigned char>& bytes) {
-    const std::string tmp = path + ".tmp";
-    {
-        std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
-        if (!out) return false;
-        out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-        out.flush();
-        if (!out) return false;
-    }
-    std::error_code ec;
-    std::filesystem::rename(tmp, path, ec);
-    return !ec;
+    return NavMeshCache::Fnv1a(std::span(static_cast<const std::uint8_t*>(data), size), h);
 }
 
 }  // namespace
@@ -369,30 +350,23 @@ bool NavigationService::Bake(const NavMeshBuildSettings& s) {
     std::snprintf(name, sizeof(name), "%016llx.navmesh", static_cast<unsigned long long>(hash));
     const std::string folder = CacheFolder();
     const std::string cachePath = folder.empty() ? std::string() : folder + "/" + name;
+    if (!folder.empty() && !impl.cacheSwept) {
+        impl.cacheSwept = true;
+        File::RemoveStaleTemporaries(folder);
+    }
 
-    if (!cachePath.empty() && std::filesystem::exists(cachePath)) {
-        std::ifstream in(cachePath, std::ios::binary);
-        std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(in)),
-                                         std::istreambuf_iterator<char>());
-        struct Header {
-            std::uint32_t magic, version;
-            std::uint64_t hash;
-            std::uint32_t size, pad;
-        } header{};
-        bool ok = bytes.size() >= sizeof(Header);
-        if (ok) {
-            std::memcpy(&header, bytes.data(), sizeof(Header));
-            ok = header.magic == kCacheMagic && header.version == kCacheVersion && header.hash == hash &&
-                 header.size == bytes.size() - sizeof(Header);
-        }
-        if (ok && impl.Load(bytes.data() + sizeof(Header), static_cast<int>(header.size))) {
+    if (!cachePath.empty() && File::Exists(cachePath)) {
+        // Read sets a damaged file aside with its one error line, so the next launch bakes too.
+        const auto payload = NavMeshCache::Read(cachePath, hash);
+        if (payload && impl.Load(payload->data(), static_cast<int>(payload->size()))) {
             impl.fromCache = true;
             return true;
         }
-        Log::Error("NavigationService: cached navigation mesh '" + cachePath +
-                   "' is damaged; baking it again.");
-        std::error_code ec;
-        std::filesystem::rename(cachePath, cachePath + ".bad", ec);
+        if (payload) {
+            Log::Error("NavigationService: cached navigation mesh '" + cachePath +
+                       "' is refused by Detour; baking it again.");
+            File::SetAside(cachePath);
+        }
     }
 
     // ---- Recast ----
@@ -490,20 +464,8 @@ bool NavigationService::Bake(const NavMeshBuildSettings& s) {
     dtFree(navData);
     if (!impl.Load(bytes.data(), navSize)) return fail("loading the Detour mesh");
 
-    if (!cachePath.empty()) {
-        std::error_code ec;
-        std::filesystem::create_directories(folder, ec);
-        struct Header {
-            std::uint32_t magic, version;
-            std::uint64_t hash;
-            std::uint32_t size, pad;
-        } header{kCacheMagic, kCacheVersion, hash, static_cast<std::uint32_t>(navSize), 0};
-        std::vector<unsigned char> file(sizeof(Header));
-        std::memcpy(file.data(), &header, sizeof(Header));
-        file.insert(file.end(), bytes.begin(), bytes.end());
-        if (!WriteFileAtomically(cachePath, file))
-            Log::Info("NavigationService: could not write the navigation mesh cache '" + cachePath + "'.");
-    }
+    if (!cachePath.empty() && !NavMeshCache::Write(cachePath, hash, bytes))
+        Log::Info("NavigationService: could not write the navigation mesh cache '" + cachePath + "'.");
     return true;
 }
 

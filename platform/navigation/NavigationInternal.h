@@ -48,6 +48,7 @@ struct NavigationService::Impl {
     bool fromCache = false;
     std::string cacheFolder;
     bool cacheFolderSet = false;
+    bool cacheSwept = false;  // stale temporaries of the cache folder removed
 
     // Agents in the order they were enabled (by their sequence), so stepping is deterministic.
     std::vector<NavMeshAgent*> agents;

@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "platform/core/Log.h"
+#include "platform/store/FileIO.h"
 
 namespace Engine {
 namespace {
@@ -46,6 +47,8 @@ std::string Resolve() {
         Log::Error("DataFolder: cannot create '" + text + "': " + ec.message());
     } else if (!fs::is_directory(text, ec)) {
         Log::Error("DataFolder: '" + text + "' exists but is not a folder");
+    } else {
+        File::RemoveStaleTemporaries(text);
     }
     return text;
 }

@@ -12,7 +12,7 @@ public:
     /// "/name". Chosen on first use: the override (--data-dir) if set, else $XDG_DATA_HOME/harnvik
     /// (when absolute), else $HOME/.local/share/harnvik. The folder is created on first use; if
     /// that fails one error line is logged and the path is still returned (writes then fail and
-    /// say so).
+    /// say so). Temporary files that a killed run left behind are removed then.
     static const std::string& Path();
 
     /// Uses `dir` in place of the default folder (the --data-dir option). A relative directory is

@@ -1,6 +1,7 @@
 #include "platform/store/FileIO.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -160,6 +161,31 @@ bool File::SetAside(const std::string& path, std::string* setAsidePath) {
     }
     if (setAsidePath != nullptr) *setAsidePath = candidate;
     return true;
+}
+
+int File::RemoveStaleTemporaries(const std::string& folder) {
+    std::error_code ec;
+    fs::directory_iterator it(folder, ec);
+    if (ec) return 0;
+    int removed = 0;
+    for (const fs::directory_entry& entry : it) {
+        const std::string name = entry.path().filename().string();
+        const std::size_t mark = name.rfind(".tmp-");
+        if (name.size() < 2 || name[0] != '.' || mark == std::string::npos) continue;
+        // ".<target>.tmp-<pid>-<counter>": the owner is stale when no process has its id.
+        long pid = 0;
+        std::size_t at = mark + 5;
+        while (at < name.size() && name[at] >= '0' && name[at] <= '9' && pid < 100000000)
+            pid = pid * 10 + (name[at++] - '0');
+        if (at == mark + 5 || at >= name.size() || name[at] != '-' || pid <= 0) continue;
+        if (pid == ::getpid() || ::kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM) continue;
+        if (!entry.is_regular_file(ec)) continue;
+        if (::unlink(entry.path().c_str()) == 0) ++removed;
+    }
+    if (removed > 0)
+        Log::Info("File: removed " + std::to_string(removed) + " temporary file" + (removed == 1 ? "" : "s") +
+                  " left by an interrupted write in '" + folder + "'");
+    return removed;
 }
 
 void File::InjectWriteFaultForTests(WriteFault fault) { g_writeFault = fault; }

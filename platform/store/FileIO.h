@@ -38,6 +38,11 @@ public:
     /// stores the new path in `setAsidePath` when given; false with an error line on failure.
     static bool SetAside(const std::string& path, std::string* setAsidePath = nullptr);
 
+    /// Removes the hidden temporary files that WriteAllBytesAtomic left in `folder` when its
+    /// process was killed mid-write (their owner's process id no longer runs); temporaries of a
+    /// process that still runs are kept, as it may be writing. Returns how many were removed.
+    static int RemoveStaleTemporaries(const std::string& folder);
+
     /// Where WriteAllBytesAtomic fails on purpose, so tests can check that an interrupted write
     /// keeps the old file.
     enum class WriteFault {

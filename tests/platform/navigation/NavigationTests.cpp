@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -183,6 +186,86 @@ TEST_F(Navigation, BakeIsCachedPerSceneContentAndADamagedCacheIsRebaked) {
     EXPECT_FALSE(nav->LastBakeFromCache());
     NavMeshPath path;
     EXPECT_TRUE(NavMesh::CalculatePath({0, 0, -8}, {0, 0, 8}, NavMesh::AllAreas, path));
+}
+
+// Every kind of damage to a cache file: refused before Detour reads it (a flipped data byte used
+// to crash it), one error line, the file kept aside, and the fresh bake cached again.
+TEST_F(Navigation, DamagedCacheIsSetAsideAndRebakedForEveryKindOfDamage) {
+    BuildLevel(world);
+    ASSERT_TRUE(nav->Bake());
+    std::filesystem::path file;
+    for (const auto& entry : std::filesystem::directory_iterator(cache)) file = entry.path();
+    ASSERT_FALSE(file.empty());
+    std::vector<char> good;
+    {
+        std::ifstream in(file, std::ios::binary);
+        good.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    ASSERT_GT(good.size(), 200u);
+    struct Damage {
+        const char* name;
+        std::function<void(std::vector<char>&)> apply;
+    };
+    const Damage damages[] = {
+        {"a flipped data byte", [](std::vector<char>& b) { b[b.size() / 2] ^= 0x5a; }},
+        {"a flipped last byte", [](std::vector<char>& b) { b.back() ^= 0x01; }},
+        {"a flipped header byte", [](std::vector<char>& b) { b[5] ^= 0x01; }},
+        {"a missing tail", [](std::vector<char>& b) { b.resize(b.size() - 7); }},
+        {"an extra byte", [](std::vector<char>& b) { b.push_back(0); }},
+        {"only a header", [](std::vector<char>& b) { b.resize(32); }},
+    };
+    for (const Damage& damage : damages) {
+        SCOPED_TRACE(damage.name);
+        for (const auto& entry : std::filesystem::directory_iterator(cache))
+            if (entry.path() != file) std::filesystem::remove(entry.path());
+        std::vector<char> bytes = good;
+        damage.apply(bytes);
+        {
+            std::ofstream out(file, std::ios::binary | std::ios::trunc);
+            out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+        }
+        {
+            LogCapture capture;
+            ASSERT_TRUE(nav->Bake());
+            EXPECT_FALSE(nav->LastBakeFromCache());
+            EXPECT_EQ(capture.Errors().size(), 1u);
+            EXPECT_TRUE(capture.Contains("damaged"));
+        }
+        int setAside = 0;
+        for (const auto& entry : std::filesystem::directory_iterator(cache))
+            if (entry.path().filename().string().find(".corrupt-") != std::string::npos) ++setAside;
+        EXPECT_EQ(setAside, 1);
+        ASSERT_TRUE(nav->Bake());
+        EXPECT_TRUE(nav->LastBakeFromCache());
+        NavMeshPath path;
+        EXPECT_TRUE(NavMesh::CalculatePath({0, 0, -8}, {0, 0, 8}, NavMesh::AllAreas, path));
+    }
+}
+
+// The cache is written through the store's atomic write: no temporary stays behind, and one that
+// a killed run left (its process is gone) is swept at the next bake; a live writer's is kept.
+TEST_F(Navigation, CacheWriteLeavesNoTemporaryAndSweepsStaleOnes) {
+    std::filesystem::create_directories(cache);
+    const pid_t dead = fork();
+    if (dead == 0) _exit(0);
+    ASSERT_GT(dead, 0);
+    int status = 0;
+    waitpid(dead, &status, 0);
+    const auto stale = cache / (".0123456789abcdef.navmesh.tmp-" + std::to_string(dead) + "-1");
+    const auto live = cache / (".0123456789abcdef.navmesh.tmp-" + std::to_string(getppid()) + "-1");
+    std::ofstream(stale) << "half";
+    std::ofstream(live) << "half";
+    BuildLevel(world);
+    ASSERT_TRUE(nav->Bake());
+    EXPECT_FALSE(std::filesystem::exists(stale));
+    EXPECT_TRUE(std::filesystem::exists(live));
+    std::filesystem::remove(live);
+    int files = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(cache)) {
+        ++files;
+        EXPECT_EQ(entry.path().extension(), ".navmesh") << entry.path();
+    }
+    EXPECT_EQ(files, 1);
 }
 
 TEST_F(Navigation, SurfaceBakesOnStartAndEmptySceneReportsOnce) {
