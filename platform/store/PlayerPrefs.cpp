@@ -1,8 +1,14 @@
 #include "platform/store/PlayerPrefs.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
 #include <bit>
+#include <cerrno>
 #include <cmath>
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <limits>
 #include <map>
@@ -37,6 +43,10 @@ struct Store {
     std::optional<std::uint64_t> failedAt;
     // Set when the file on disk could be neither used nor set aside: it must not be overwritten.
     bool keepFileUntouched = false;
+    // This process's changes since its last write (nullopt: deleted), replayed over what is on
+    // disk at the next write, so keys that another process stored meanwhile are kept.
+    std::map<std::string, std::optional<Value>, std::less<>> pending;
+    bool clearedAll = false;
 };
 
 Store g_store;
@@ -56,7 +66,7 @@ void Assign(std::string_view key, Value value) {
     Store& store = Loaded();
     auto it = store.values.find(key);
     if (it == store.values.end()) {
-        store.values.emplace(std::string(key), std::move(value));
+        store.values.emplace(std::string(key), value);
     } else {
         // Floats compare by bits: setting NaN again is no change, 0 and -0 are different values.
         const bool same = it->second.index() == value.index() &&
@@ -65,8 +75,9 @@ void Assign(std::string_view key, Value value) {
                                      std::bit_cast<std::uint32_t>(std::get<float>(value))
                                : it->second == value);
         if (same) return;
-        it->second = std::move(value);
+        it->second = value;
     }
+    store.pending.insert_or_assign(std::string(key), std::optional<Value>(std::move(value)));
     ++store.changes;
 }
 
@@ -174,6 +185,59 @@ std::optional<std::string> Serialize(const Store& store) {
     }
 }
 
+// An exclusive advisory lock on the data folder while a write reads, merges and replaces the
+// file. Waits up to two seconds for another instance's write to finish.
+class FolderLock {
+public:
+    explicit FolderLock(const std::string& folder) {
+        _fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (_fd < 0) {
+            // No folder to lock means no folder to write into either; the write reports that.
+            _held = true;
+            return;
+        }
+        for (int attempt = 0; attempt < 200; ++attempt) {
+            if (::flock(_fd, LOCK_EX | LOCK_NB) == 0) {
+                _held = true;
+                return;
+            }
+            if (errno != EWOULDBLOCK && errno != EINTR) {
+                _held = true;  // a file system without locks: write as before
+                return;
+            }
+            ::usleep(10000);
+        }
+        Log::Error("PlayerPrefs: '" + folder +
+                   "' stays locked by another running instance; preferences not saved this time");
+    }
+    ~FolderLock() {
+        if (_fd >= 0) ::close(_fd);  // closing releases the lock
+    }
+    FolderLock(const FolderLock&) = delete;
+    FolderLock& operator=(const FolderLock&) = delete;
+    bool Held() const { return _held; }
+
+private:
+    int _fd = -1;
+    bool _held = false;
+};
+
+// What the file holds now, for a merging write. A missing file holds nothing; one that another
+// process left unusable is reported and set aside like at load; false when it cannot be read.
+bool ReadCurrent(const std::string& path, std::map<std::string, Value, std::less<>>& out) {
+    if (!File::Exists(path)) return true;
+    const auto bytes = File::ReadAllBytes(path);  // Logs its own error line on failure.
+    if (!bytes) return false;
+    if (const auto problem = Parse(*bytes, out)) {
+        out.clear();
+        std::string setAsidePath;
+        if (!File::SetAside(path, &setAsidePath)) return false;
+        Log::Error("PlayerPrefs: '" + path + "' is not a valid preferences file (" + *problem +
+                   "); set aside as '" + setAsidePath + "', writing this run's preferences");
+    }
+    return true;
+}
+
 }  // namespace
 
 void PlayerPrefs::SetInt(std::string_view key, int value) { Assign(key, value); }
@@ -204,13 +268,16 @@ void PlayerPrefs::DeleteKey(std::string_view key) {
     const auto it = store.values.find(key);
     if (it == store.values.end()) return;
     store.values.erase(it);
+    store.pending.insert_or_assign(std::string(key), std::nullopt);
     ++store.changes;
 }
 
 void PlayerPrefs::DeleteAll() {
     Store& store = Loaded();
-    if (store.values.empty()) return;
+    if (store.values.empty() && store.pending.empty()) return;
     store.values.clear();
+    store.pending.clear();
+    store.clearedAll = true;
     ++store.changes;
 }
 
@@ -222,12 +289,34 @@ bool PlayerPrefs::Save() {
         store.failedAt = store.changes;
         return false;
     }
-    const auto text = Serialize(store);
+    // Another instance on the same data folder may have written since this one loaded: under the
+    // folder's lock, read the file again and replay only this process's changes over it.
+    const FolderLock lock(std::filesystem::path(store.path).parent_path().string());
+    if (!lock.Held()) {
+        store.failedAt = store.changes;
+        return false;
+    }
+    Store merged;
+    if (!ReadCurrent(store.path, merged.values)) {
+        store.failedAt = store.changes;
+        return false;
+    }
+    if (store.clearedAll) merged.values.clear();
+    for (const auto& [key, change] : store.pending) {
+        if (change)
+            merged.values.insert_or_assign(key, *change);
+        else
+            merged.values.erase(key);
+    }
+    const auto text = Serialize(merged);
     const auto* data = text ? reinterpret_cast<const std::uint8_t*>(text->data()) : nullptr;
     if (!text || !File::WriteAllBytesAtomic(store.path, std::span<const std::uint8_t>(data, text->size()))) {
         store.failedAt = store.changes;
         return false;
     }
+    store.values = std::move(merged.values);
+    store.pending.clear();
+    store.clearedAll = false;
     store.saved = store.changes;
     store.failedAt.reset();
     return true;

@@ -49,8 +49,11 @@ public:
     /// Removes every key (the file is rewritten empty at the next flush).
     static void DeleteAll();
 
-    /// Writes every key to the file now. False (with an error line) when the write failed; the
-    /// old file then stays whole and the values stay in memory.
+    /// Writes this run's changes to the file now. Another instance may share the data folder, so
+    /// under an advisory lock on the folder the file is read again, the keys this process set or
+    /// deleted since its last write are applied over it, and the result is written and becomes
+    /// memory: keys the other instance stored are kept. False (with an error line) when the write
+    /// failed; the old file then stays whole and the values stay in memory.
     static bool Save();
     /// Writes the file if a value changed since the last write. After a failed write it waits for
     /// the next change (or an explicit Save) before it tries again, so a full disk costs one

@@ -1,9 +1,14 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <bit>
 #include <cmath>
 #include <functional>
 #include <limits>
+#include <map>
+#include <optional>
 #include <regex>
 
 #include "platform/core/Log.h"
@@ -123,7 +128,7 @@ TEST_F(PlayerPrefsTest, ReadingAnotherTypeReturnsTheDefault) {
 }
 
 // The engine flushes at the end of every frame; only a real change may reach the disk. Each
-// step starts with the file deleted, so a write shows as the file coming back.
+// write shows as the file replaced.
 TEST_F(PlayerPrefsTest, FlushIfDirtyWritesOnlyWhenSomethingChanged) {
     struct Step {
         const char* what;
@@ -152,14 +157,24 @@ TEST_F(PlayerPrefsTest, FlushIfDirtyWritesOnlyWhenSomethingChanged) {
         {"delete all", [] { PlayerPrefs::DeleteAll(); }, true},
         {"delete all when empty", [] { PlayerPrefs::DeleteAll(); }, false},
     };
+    // A write replaces the file by a rename, so it shows as a new inode.
+    auto inode = [&]() -> std::optional<ino_t> {
+        struct stat info {};
+        if (::stat(PrefsFile().c_str(), &info) != 0) return std::nullopt;
+        return info.st_ino;
+    };
     for (const Step& step : steps) {
         SCOPED_TRACE(step.what);
-        fs::remove(PrefsFile());
+        const auto before = inode();
+        // Keep the replaced file alive, so the new one cannot reuse its inode number.
+        const fs::path held = Dir() / "held";
+        if (before) fs::create_hard_link(PrefsFile(), held);
         step.action();
         EXPECT_EQ(PlayerPrefs::IsDirty(), step.writes);
         PlayerPrefs::FlushIfDirty();
-        EXPECT_EQ(fs::exists(PrefsFile()), step.writes);
+        EXPECT_EQ(inode() != before, step.writes);
         EXPECT_FALSE(PlayerPrefs::IsDirty());
+        fs::remove(held);
     }
     PlayerPrefs::ResetForTests();
     EXPECT_TRUE(PlayerPrefs::Keys().empty());  // the last write was the empty store
@@ -337,6 +352,89 @@ TEST_F(PlayerPrefsTest, LoadFollowsTheDataFolder) {
     Engine::DataFolder::SetOverride(other.string());
     PlayerPrefs::Load();
     EXPECT_EQ(PlayerPrefs::GetInt("Level"), 2);
+}
+
+}  // namespace
+
+namespace {
+
+// Two instances on one data folder: each write keeps what the other stored since this one
+// loaded, and applies only this run's own sets and deletes.
+TEST_F(PlayerPrefsTest, SaveKeepsWhatAnotherInstanceStoredMeanwhile) {
+    const std::string theirs = R"({"format": "harnvik-prefs", "version": 1, "entries": {
+        "UnlockedLevel": {"string": "6"}, "WeaponIndex": {"int": 2}, "Shared": {"int": 1}}})";
+    struct Case {
+        const char* name;
+        std::function<void()> mine;
+        std::map<std::string, std::string> expected;  // string keys; "int:N" for ints
+    };
+    const Case cases[] = {
+        {"a key of mine beside theirs",
+         [] { PlayerPrefs::SetString("CurrentLevel", "3"); },
+         {{"UnlockedLevel", "6"}, {"WeaponIndex", "int:2"}, {"Shared", "int:1"}, {"CurrentLevel", "3"}}},
+        {"a key we both set: mine is the later write",
+         [] { PlayerPrefs::SetInt("Shared", 5); },
+         {{"UnlockedLevel", "6"}, {"WeaponIndex", "int:2"}, {"Shared", "int:5"}}},
+        {"a key I delete",
+         [] { PlayerPrefs::DeleteKey("Old"); },
+         {{"UnlockedLevel", "6"}, {"WeaponIndex", "int:2"}, {"Shared", "int:1"}}},
+        {"delete all, then one key",
+         [] {
+             PlayerPrefs::DeleteAll();
+             PlayerPrefs::SetInt("Fresh", 1);
+         },
+         {{"Fresh", "int:1"}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove(PrefsFile());
+        PlayerPrefs::ResetForTests();
+        PlayerPrefs::SetString("UnlockedLevel", "3");
+        PlayerPrefs::SetString("Old", "x");
+        ASSERT_TRUE(PlayerPrefs::Save());
+        WriteText(PrefsFile(), theirs);  // the other instance writes while this one runs
+        c.mine();
+        ASSERT_TRUE(PlayerPrefs::Save());
+        for (int pass = 0; pass < 2; ++pass) {  // memory after the write, then the file
+            std::map<std::string, std::string> got;
+            for (const PrefEntry& e : PlayerPrefs::Keys())
+                got[e.key] = e.kind == PrefEntry::Kind::Int ? "int:" + std::to_string(e.i) : e.s;
+            EXPECT_EQ(got, c.expected) << (pass == 0 ? "in memory" : "in the file");
+            PlayerPrefs::ResetForTests();
+        }
+    }
+}
+
+// Real processes racing on one folder, each saving its own key again and again: no key is lost
+// (whole-file writes of each process's own copy lost all but the last writer's).
+TEST_F(PlayerPrefsTest, RacingInstancesLoseNoProgress) {
+    constexpr int kInstances = 4;
+    constexpr int kSaves = 40;
+    std::vector<pid_t> children;
+    for (int n = 0; n < kInstances; ++n) {
+        const pid_t pid = fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            Engine::Log::SetEcho(false);
+            PlayerPrefs::ResetForTests();
+            bool ok = true;
+            for (int i = 1; i <= kSaves; ++i) {
+                PlayerPrefs::SetInt("instance" + std::to_string(n), i);
+                ok = PlayerPrefs::Save() && ok;
+            }
+            _exit(ok ? 0 : 1);
+        }
+        children.push_back(pid);
+    }
+    for (const pid_t pid : children) {
+        int status = 0;
+        ASSERT_EQ(waitpid(pid, &status, 0), pid);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
+    PlayerPrefs::ResetForTests();
+    for (int n = 0; n < kInstances; ++n)
+        EXPECT_EQ(PlayerPrefs::GetInt("instance" + std::to_string(n), -1), kSaves) << n;
+    EXPECT_EQ(Listing(Dir()), std::set<std::string>{"prefs.json"});
 }
 
 }  // namespace
