@@ -5,6 +5,7 @@
 
 #include "platform/core/Log.h"
 #include "platform/core/Time.h"
+#include "platform/input/ReplayReader.h"
 
 namespace Engine {
 
@@ -334,11 +335,13 @@ void InputService::BeginFrame() {
     incoming.swap(_deferred);
     if (_replayActive) {
         const std::int64_t frame = _frame - _replayBase;
-        while (!_replay.empty() && _replay.front().frame <= frame) {
-            incoming.push_back(_replay.front().event);
-            _replay.pop_front();
+        const ReplayEntry* next = _replay->Peek();
+        for (; next != nullptr && next->frame <= frame; next = _replay->Peek()) {
+            incoming.push_back(next->event);
+            _replay->Pop();
         }
-        if (_replay.empty()) {
+        if (next == nullptr) {
+            _replay.reset();
             _replayActive = false;
             Log::Info("Input: replay finished at frame " + std::to_string(frame));
         }

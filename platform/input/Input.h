@@ -176,6 +176,8 @@ struct InputEvent {
 
 /// The device state of one frame: what every backend fills and what Input reads.
 /// Mouse buttons are the keys Mouse0..Mouse2.
+class ReplayReader;
+
 class InputState {
 public:
     /// Starts a new frame: clears pressed/released-this-frame, mouse motion and wheel, drops
@@ -224,8 +226,9 @@ public:
     /// Queues an event from the person's devices (SDL); dropped once a replay started.
     void FeedDeviceEvent(const InputEvent& event);
 
-    /// Plays a replay file (docs/replay-format.md): its frame 1 is the next frame begun.
-    /// False (and one error line) when the file cannot be read; bad lines are reported and skipped.
+    /// Plays a replay file (docs/replay-format.md): its frame 1 is the next frame begun. The file
+    /// is read as a stream while it plays. False (and one error line) when it cannot be opened, is
+    /// not a regular file or is too large; bad lines are reported as they are reached, and skipped.
     bool StartReplay(const std::string& path);
     /// Same, from text in memory; `sourceName` names it in error lines.
     bool StartReplayFromText(std::string_view text, const std::string& sourceName);
@@ -270,18 +273,15 @@ private:
         KeyCode positive, altPositive, negative, altNegative;
         float value = 0.0f;
     };
-    struct TimedEvent {
-        std::int64_t frame;
-        InputEvent event;
-    };
     void UpdateKeyAxis(KeyAxis& axis, float dt);
     void RecordEvent(const InputEvent& event);
+    void BeginReplay(std::unique_ptr<ReplayReader> reader, const std::string& sourceName);
 
     InputState _state;
-    std::vector<InputEvent> _queued;    // injected and device events for the next frame
-    std::vector<InputEvent> _deferred;  // events that wait one more frame
-    std::deque<TimedEvent> _replay;
-    std::int64_t _frame = 0;  // BeginFrame calls of this service
+    std::vector<InputEvent> _queued;        // injected and device events for the next frame
+    std::vector<InputEvent> _deferred;      // events that wait one more frame
+    std::unique_ptr<ReplayReader> _replay;  // streams the replay's lines as frames reach them
+    std::int64_t _frame = 0;                // BeginFrame calls of this service
     std::int64_t _replayBase = 0;
     bool _replayActive = false;
     bool _replayStarted = false;

@@ -1,4 +1,6 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -13,6 +15,7 @@
 #include "platform/core/World.h"
 #include "platform/input/Input.h"
 #include "platform/input/InputReplay.h"
+#include "platform/input/ReplayReader.h"
 
 using namespace Engine;
 
@@ -361,8 +364,6 @@ TEST(InputReplay, EachBadLineGivesOneErrorNamingFileAndLineAndTheRestStillPlays)
             "F 2 mouse move 5 5\n" +
             bad + "\n" + "F 3 key down Return\n";
         ASSERT_TRUE(w.input->StartReplayFromText(text, "level1.replay"));
-        ASSERT_EQ(capture.Errors().size(), 1u) << bad;
-        EXPECT_NE(capture.Errors()[0].find("level1.replay:3"), std::string::npos) << capture.Errors()[0];
         w.Step();
         w.Step();
         EXPECT_TRUE(Input::GetKeyDown("W")) << bad;
@@ -370,6 +371,8 @@ TEST(InputReplay, EachBadLineGivesOneErrorNamingFileAndLineAndTheRestStillPlays)
         w.Step();
         EXPECT_TRUE(Input::GetKeyDown("Return")) << bad;
         EXPECT_FALSE(Input::GetKey("Space")) << bad;
+        ASSERT_EQ(capture.Errors().size(), 1u) << bad;
+        EXPECT_NE(capture.Errors()[0].find("level1.replay:3"), std::string::npos) << capture.Errors()[0];
     }
 }
 
@@ -384,6 +387,70 @@ TEST(InputReplay, UnreadableReplayAndUnwritableRecordingFailWithOneErrorLine) {
     w.input->Inject(InputEvent::KeyDown(KeyCode::E));
     w.Step();
     EXPECT_TRUE(Input::GetKeyDown("E")) << "input still works";
+}
+
+// A frame number with a typo (far ahead of its neighbours) costs that line only; it used to
+// throw away every line after it, each with its own error line.
+TEST(InputReplay, OneBadFrameNumberSkipsOnlyItsLine) {
+    struct Case {
+        const char* text;
+        std::vector<std::int64_t> frames;  // of the events played
+        int errorLine;
+    };
+    const Case cases[] = {
+        {"F 2 key down W\nF 99999 key down Space\nF 3 key down Return\nF 4 key up W\n", {2, 3, 4}, 2},
+        {"F 2 key down W\nF 5 key up W\nF 1 key down Space\nF 6 key down Return\n", {2, 5, 6}, 3},
+        {"F 9999 key down W\nF 3 key down Return\nF 4 key up Return\n", {3, 4}, 1},
+        {"F 2 key down W\nF 7 key up W\nF 7 key down Space\nF 3 key down Return\n", {2, 7, 7}, 4},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        LogCapture capture;
+        std::vector<std::int64_t> frames;
+        for (const ReplayEntry& e : ParseReplay(c.text, "typo.replay")) frames.push_back(e.frame);
+        EXPECT_EQ(frames, c.frames);
+        ASSERT_EQ(capture.Errors().size(), 1u);
+        EXPECT_NE(capture.Errors()[0].find("typo.replay:" + std::to_string(c.errorLine) + ":"),
+                  std::string::npos)
+            << capture.Errors()[0];
+    }
+}
+
+// Many bad lines give a bounded number of error lines; an endless line is refused, not buffered.
+TEST(InputReplay, BadLinesNeverFloodTheLog) {
+    std::string text;
+    for (int i = 0; i < 500; ++i) text += "F 1 joystick " + std::to_string(i) + "\n";
+    text += std::string(1u << 20, 'x') + "\nF 2 key down W\n";
+    LogCapture capture;
+    const std::vector<ReplayEntry> parsed = ParseReplay(text, "flood.replay");
+    ASSERT_EQ(parsed.size(), 1u);
+    EXPECT_EQ(parsed[0].frame, 2);
+    EXPECT_EQ(capture.Errors().size(), static_cast<std::size_t>(ReplayReader::kMaxReportedLines) + 1);
+    EXPECT_TRUE(capture.Contains("491 more bad lines skipped"));
+}
+
+// What is not a regular file, or is larger than a replay may be, is refused at once with one
+// error line (a folder used to play as an empty replay, /dev/zero ran out of memory, a pipe
+// would block the start).
+TEST(InputReplay, OnlyRegularFilesOfBoundedSizeAreReplayed) {
+    const auto dir =
+        std::filesystem::temp_directory_path() / ("harnvik-replay-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    const auto fifo = dir / "pipe.replay";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const auto huge = dir / "huge.replay";
+    std::ofstream(huge) << "F 1 key down W\n";
+    std::filesystem::resize_file(huge, ReplayReader::kMaxFileBytes + 1);  // sparse: costs no disk
+    for (const std::string& path : {dir.string(), std::string("/dev/zero"), fifo.string(), huge.string()}) {
+        SCOPED_TRACE(path);
+        InputWorld w;
+        LogCapture capture;
+        EXPECT_FALSE(w.input->StartReplay(path));
+        EXPECT_FALSE(w.input->ReplayActive());
+        ASSERT_EQ(capture.Errors().size(), 1u);
+        EXPECT_TRUE(capture.Contains(path));
+    }
+    std::filesystem::remove_all(dir);
 }
 
 TEST(InputReplay, FormatAndParseAgreeOnEveryEventKind) {
