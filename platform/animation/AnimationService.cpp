@@ -3,12 +3,14 @@
 #include <memory>
 
 #include "platform/animation/Animator.h"
+#include "platform/core/FrameProfiler.h"
 
 namespace Engine {
 
 std::uint64_t& AnimatorListGeneration();
 
 void AnimationService::Animate(float deltaTime) {
+    PhaseTimer timer(FramePhase::Animation);
     World& world = World::Current();
     if (&world != _world || _generation != AnimatorListGeneration()) {
         _world = &world;

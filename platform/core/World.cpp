@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cassert>
 
+#include "platform/core/FrameProfiler.h"
 #include "platform/core/Log.h"
 #include "platform/core/Registry.h"
 #include "platform/scenes/SceneManager.h"
@@ -467,12 +468,16 @@ void World::Step(double realSeconds) {
     k.deltaTime = std::min(static_cast<float>(realSeconds) * k.timeScale, k.maximumDeltaTime);
     k.time += k.deltaTime;
 
-    for (std::size_t i = 0; i < _services.size(); ++i) _services[i]->BeginFrame();
+    {
+        PhaseTimer timer(FramePhase::BeginFrame);
+        for (std::size_t i = 0; i < _services.size(); ++i) _services[i]->BeginFrame();
+    }
     RunStarts();
 
     // Physics ticks catch up with the scaled clock at the fixed step (none at time scale 0).
     const double frameTime = k.time;
     const float frameDelta = k.deltaTime;
+    PhaseTimer physicsTimer(FramePhase::Physics);
     while (k.fixedTime + k.fixedDeltaTime <= frameTime + 1e-7) {
         k.fixedTime += k.fixedDeltaTime;
         k.inFixedStep = true;
@@ -483,19 +488,25 @@ void World::Step(double realSeconds) {
         for (std::size_t i = 0; i < _services.size(); ++i) _services[i]->AfterPhysicsStep();
         k.inFixedStep = false;
     }
+    physicsTimer.Stop();
     k.time = frameTime;
     k.deltaTime = frameDelta;
 
     // Timed calls due by the frame's time come before its frame ticks, so a gun re-armed at 0.14 s
     // fires in the first frame that reaches 0.14 s; tasks resume after the ticks.
+    PhaseTimer ticksTimer(FramePhase::FrameTicks);
     RunTimedCalls();
     RunUpdates();
     RunTasks();
+    ticksTimer.Stop();
+    // Services time their own Animate work (animation, navigation).
     for (std::size_t i = 0; i < _services.size(); ++i) _services[i]->Animate(k.deltaTime);
+    PhaseTimer lateTimer(FramePhase::LateTicks);
     RunLateUpdates();
     ProcessRemovals();
     _scenes->ProcessPending();
     Compact();
+    lateTimer.Stop();
     for (std::size_t i = 0; i < _services.size(); ++i) _services[i]->Render();
     for (std::size_t i = 0; i < _services.size(); ++i) _services[i]->Audio();
     for (std::size_t i = 0; i < _services.size(); ++i) _services[i]->EndFrame();

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/core/FrameProfiler.h"
 #include "platform/navigation/NavigationInternal.h"
 
 namespace Engine {
@@ -282,6 +283,7 @@ void NavigationService::Impl::StepAgent(NavMeshAgent& a, AgentState& st, float d
 }
 
 void NavigationService::Animate(float deltaTime) {
+    PhaseTimer timer(FramePhase::Navigation);
     Impl& impl = *_impl;
     if (!impl.query) return;
     // A copy: an agent's node may be removed by nothing here, but the list must not shift under us.

@@ -6,9 +6,11 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <unordered_map>
 
+#include "platform/core/FrameProfiler.h"
 #include "platform/core/Log.h"
 #include "platform/render/RenderFrame.h"
 #include "platform/render/Window.h"
@@ -271,6 +273,21 @@ struct Program {
     void Mat4(const char* name, const Matrix4x4& m) const {
         glUniformMatrix4fv(Loc(name), 1, GL_FALSE, m.m.data());
     }
+};
+
+/// Times one pass; with GPU pass timing on, the pass's work is finished before the clock stops.
+class GpuPassTimer {
+public:
+    explicit GpuPassTimer(FramePhase phase) : _timer(phase) {}
+    ~GpuPassTimer() {
+        if (FrameProfiler::GpuPassTiming()) glFinish();
+        _timer.Stop();
+    }
+    GpuPassTimer(const GpuPassTimer&) = delete;
+    GpuPassTimer& operator=(const GpuPassTimer&) = delete;
+
+private:
+    PhaseTimer _timer;
 };
 
 constexpr GLsizei kVertexStride = 12 * sizeof(float);  // position 3, normal 3, uv 2, colour 4
@@ -702,6 +719,9 @@ void GlBackend::DrawBatches(const std::vector<RenderBatch>& batches, const Progr
         }
         glDrawElementsInstanced(GL_TRIANGLES, mesh->indexCount, GL_UNSIGNED_INT, nullptr,
                                 static_cast<GLsizei>(batch.instanceCount));
+        if (FrameProfiler::Enabled())
+            FrameProfiler::AddDraw(material ? FramePhase::OpaquePass : FramePhase::ShadowPass,
+                                   static_cast<std::int64_t>(mesh->indexCount / 3) * batch.instanceCount);
     }
 }
 
@@ -733,6 +753,9 @@ void GlBackend::DrawTerrains(const RenderFrame& frame, const Program& program, b
             glUniform2fv(program.Loc("uLayerTiles"), 4, tiles);
         }
         glDrawElements(GL_TRIANGLES, g->indexCount, GL_UNSIGNED_INT, nullptr);
+        if (FrameProfiler::Enabled())
+            FrameProfiler::AddDraw(shadowPass ? FramePhase::ShadowPass : FramePhase::OpaquePass,
+                                   g->indexCount / 3);
     }
 }
 
@@ -795,6 +818,7 @@ void GlBackend::SkyPass(const RenderFrame& frame) {
     glDisable(GL_CULL_FACE);
     glBindVertexArray(_emptyVao);
     glDrawArrays(GL_TRIANGLES, 0, 3);
+    if (FrameProfiler::Enabled()) FrameProfiler::AddDraw(FramePhase::SkyPass, 1);
     glDepthMask(GL_TRUE);
     glDepthFunc(GL_LESS);
 }
@@ -824,6 +848,7 @@ void GlBackend::ParticlePass(const RenderFrame& frame) {
         glVertexAttribPointer(1, 4, GL_FLOAT, GL_FALSE, sizeof(ParticleInstance),
                               Offset(base + offsetof(ParticleInstance, color)));
         glDrawArraysInstanced(GL_TRIANGLE_STRIP, 0, 4, static_cast<GLsizei>(d.count));
+        if (FrameProfiler::Enabled()) FrameProfiler::AddDraw(FramePhase::ParticlePass, 2 * d.count);
     }
     glDepthMask(GL_TRUE);
     glDisable(GL_BLEND);
@@ -862,6 +887,7 @@ void GlBackend::UiPass(const RenderFrame& frame, const UiDrawList& ui) {
         if (i < ui.quads.size() && ui.quads[i].texture == ui.quads[start].texture) continue;
         glBindTexture(GL_TEXTURE_2D, TextureFor(ui.quads[start].texture, _white));
         glDrawArrays(GL_TRIANGLES, static_cast<GLint>(start * 6), static_cast<GLsizei>((i - start) * 6));
+        if (FrameProfiler::Enabled()) FrameProfiler::AddDraw(FramePhase::UiPass, 2 * (i - start));
         start = i;
     }
     glDisable(GL_BLEND);
@@ -901,16 +927,23 @@ void GlBackend::Sweep() {
 }
 
 void GlBackend::Draw(const RenderFrame& frame, const UiDrawList& ui) {
-    EnsureTarget(frame.width, frame.height);
-    if (++_frames % 60 == 0) Sweep();
-    UploadInstances(frame);
+    {
+        PhaseTimer submit(FramePhase::RenderSubmit);
+        EnsureTarget(frame.width, frame.height);
+        if (++_frames % 60 == 0) Sweep();
+        UploadInstances(frame);
+    }
 
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LESS);
     glDepthMask(GL_TRUE);
     glDisable(GL_BLEND);
-    if (frame.hasCamera && frame.shadowMode > 0) ShadowPass(frame);
+    if (frame.hasCamera && frame.shadowMode > 0) {
+        GpuPassTimer timer(FramePhase::ShadowPass);
+        ShadowPass(frame);
+    }
 
+    auto opaqueTimer = std::make_optional<GpuPassTimer>(FramePhase::OpaquePass);
     glBindFramebuffer(GL_FRAMEBUFFER, _samples > 1 ? _msFbo : _fbo);
     glViewport(0, 0, frame.width, frame.height);
     const Color clear = frame.skybox ? frame.skyHorizon : frame.background;
@@ -930,9 +963,15 @@ void GlBackend::Draw(const RenderFrame& frame, const UiDrawList& ui) {
             SetFrameUniforms(_terrain, frame);
             DrawTerrains(frame, _terrain, false);
         }
-        if (frame.skybox) SkyPass(frame);
+        opaqueTimer.reset();
+        if (frame.skybox) {
+            GpuPassTimer timer(FramePhase::SkyPass);
+            SkyPass(frame);
+        }
+        GpuPassTimer timer(FramePhase::ParticlePass);
         ParticlePass(frame);
     }
+    opaqueTimer.reset();
     if (_samples > 1) {
         glBindFramebuffer(GL_READ_FRAMEBUFFER, _msFbo);
         glBindFramebuffer(GL_DRAW_FRAMEBUFFER, _fbo);
@@ -940,13 +979,17 @@ void GlBackend::Draw(const RenderFrame& frame, const UiDrawList& ui) {
                           GL_COLOR_BUFFER_BIT, GL_NEAREST);
         glBindFramebuffer(GL_FRAMEBUFFER, _fbo);
     }
-    UiPass(frame, ui);
+    {
+        GpuPassTimer timer(FramePhase::UiPass);
+        UiPass(frame, ui);
+    }
     glBindVertexArray(0);
     _drewFrame = true;
 }
 
 void GlBackend::Present() {
     if (!_drewFrame) return;
+    GpuPassTimer timer(FramePhase::Present);
     glBindFramebuffer(GL_READ_FRAMEBUFFER, _fbo);
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
     const int w = std::max(1, _window.DrawableWidth());

@@ -8,6 +8,7 @@
 #include <tuple>
 #include <unordered_map>
 
+#include "platform/core/FrameProfiler.h"
 #include "platform/core/Log.h"
 #include "platform/core/Node.h"
 #include "platform/render/Camera.h"
@@ -303,11 +304,14 @@ void RenderService::BuildFrame(RenderFrame& frame) {
 }
 
 void RenderService::Render() {
+    PhaseTimer submit(FramePhase::RenderSubmit);
     BuildFrame(*_frame);
     const UiDrawList& ui = UiDrawList::Current();
     _stats.uiQuads = static_cast<int>(ui.quads.size());
     if (_headless) return;
     _window->MakeCurrent();
+    // The backend times its passes (and the instance upload, as submit work) itself.
+    submit.Stop();
     _backend->Draw(*_frame, ui);
     _backend->Present();
 }

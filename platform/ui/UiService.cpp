@@ -4,6 +4,7 @@
 #include <set>
 #include <unordered_map>
 
+#include "platform/core/FrameProfiler.h"
 #include "platform/core/Log.h"
 #include "platform/core/Node.h"
 #include "platform/input/Input.h"
@@ -131,6 +132,7 @@ std::vector<UiService::Drawn> UiService::Collect(std::vector<UiQuad>* out) const
 void UiService::BuildDrawList(UiDrawList& list) const { Collect(&list.quads); }
 
 void UiService::Render() {
+    PhaseTimer timer(FramePhase::UiBuild);
     UiDrawList& list = UiDrawList::Current();
     list.Clear();
     BuildDrawList(list);

@@ -1,0 +1,248 @@
+// The scene benchmark: plays fixed bot runs of the busiest levels headless and windowed, each in
+// a child process of its own (clean memory figures, a cold and a warm scene load), and prints
+// the frame and its phases next to the goals; the same as JSON with --json.
+#include <fcntl.h>
+#include <sched.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "bench/scene/SceneReport.h"
+#include "bench/scene/SceneRun.h"
+
+extern char** environ;
+
+namespace {
+using Harnvik::Bench::RunConfig;
+using nlohmann::json;
+
+const char* kUsage = R"(Usage: bench_scene [options]
+  --levels L,L     levels to play (default 10,12: the busiest)
+  --frames N       measured frames per run (default 600)
+  --warmup N       frames played before measuring (default 60)
+  --cores N        pin the runs to cores 0..N-1 and give the software renderer N threads
+  --modes M,M      headless, windowed, passes (windowed with each GPU pass finished; default all)
+  --stress N,N     also headless runs of the stress scene with N enemies (e.g. 50,100,200,500)
+  --resolution WxH window size (default 1280x720)
+  --json FILE      write the report as JSON
+)";
+
+std::vector<int> Numbers(const std::string& list) {
+    std::vector<int> out;
+    std::stringstream in(list);
+    std::string item;
+    while (std::getline(in, item, ','))
+        if (!item.empty()) out.push_back(std::stoi(item));
+    return out;
+}
+
+std::vector<std::string> Words(const std::string& list) {
+    std::vector<std::string> out;
+    std::stringstream in(list);
+    std::string item;
+    while (std::getline(in, item, ','))
+        if (!item.empty()) out.push_back(item);
+    return out;
+}
+
+void PinToCores(int cores) {
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    for (int c = 0; c < cores; ++c) CPU_SET(c, &set);
+    if (sched_setaffinity(0, sizeof(set), &set) != 0) std::perror("bench_scene: sched_setaffinity");
+    // Read by the software renderer when it starts, in each child.
+    setenv("LP_NUM_THREADS", std::to_string(cores).c_str(), 1);
+}
+
+/// Runs one configuration in a child process; its figures, or {"error": ...}.
+json RunChild(const std::string& self, const RunConfig& c, const std::filesystem::path& work, int index) {
+    const std::string out = (work / ("run-" + std::to_string(index) + ".json")).string();
+    const std::string log = (work / ("run-" + std::to_string(index) + ".log")).string();
+    std::vector<std::string> args = {self,
+                                     "--child",
+                                     c.windowed ? "windowed" : "headless",
+                                     "--level",
+                                     std::to_string(c.level),
+                                     "--frames",
+                                     std::to_string(c.frames),
+                                     "--warmup",
+                                     std::to_string(c.warmup),
+                                     "--resolution",
+                                     std::to_string(c.width) + "x" + std::to_string(c.height),
+                                     "--data-dir",
+                                     c.dataDir,
+                                     "--out",
+                                     out};
+    if (c.gpuPassTiming) args.emplace_back("--gpu-pass-timing");
+    if (c.stressEnemies > 0) {
+        args.emplace_back("--stress");
+        args.push_back(std::to_string(c.stressEnemies));
+    }
+    std::vector<char*> argv;
+    for (auto& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_adddup2(&actions, 1, 2);
+    pid_t pid = 0;
+    const int spawned = posix_spawn(&pid, self.c_str(), &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (spawned != 0) return {{"error", "cannot start a run"}};
+    int status = 0;
+    waitpid(pid, &status, 0);
+    std::ifstream in(out);
+    json result = json::parse(in, nullptr, false);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 || result.is_discarded()) {
+        std::ifstream logIn(log);
+        std::string line, last;
+        while (std::getline(logIn, line))
+            if (!line.empty()) last = line;
+        result = {{"error", "run failed: " + last}};
+    }
+    result["mode"] = c.windowed ? "windowed" : "headless";
+    result["gpuPassTiming"] = c.gpuPassTiming;
+    result["level"] = c.level;
+    if (c.stressEnemies > 0) result["stressEnemies"] = c.stressEnemies;
+    return result;
+}
+
+int Child(const RunConfig& config, const std::string& out) {
+    const json result = Harnvik::Bench::PlayRun(config);
+    std::ofstream file(out);
+    file << result.dump(1) << "\n";
+    return result.contains("error") ? 1 : 0;
+}
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::vector<int> levels = {10, 12};
+    std::vector<std::string> modes = {"headless", "windowed", "passes"};
+    std::vector<int> stress;
+    RunConfig base;
+    int cores = 0;
+    std::string jsonPath, child, out;
+    for (int i = 1; i < argc; ++i) {
+        const std::string a = argv[i];
+        const bool hasValue = i + 1 < argc;
+        auto value = [&]() { return std::string(argv[++i]); };
+        try {
+            if (a == "--help" || a == "-h") {
+                std::fputs(kUsage, stdout);
+                return 0;
+            } else if (a == "--levels" && hasValue) {
+                levels = Numbers(value());
+            } else if (a == "--frames" && hasValue) {
+                base.frames = std::stoi(value());
+            } else if (a == "--warmup" && hasValue) {
+                base.warmup = std::stoi(value());
+            } else if (a == "--cores" && hasValue) {
+                cores = std::stoi(value());
+            } else if (a == "--modes" && hasValue) {
+                modes = Words(value());
+            } else if (a == "--stress" && hasValue) {
+                stress = Numbers(value());
+            } else if (a == "--resolution" && hasValue) {
+                const std::string r = value();
+                const auto x = r.find('x');
+                if (x == std::string::npos) throw std::invalid_argument(r);
+                base.width = std::stoi(r.substr(0, x));
+                base.height = std::stoi(r.substr(x + 1));
+            } else if (a == "--json" && hasValue) {
+                jsonPath = value();
+            } else if (a == "--child" && hasValue) {
+                child = value();
+            } else if (a == "--level" && hasValue) {
+                base.level = std::stoi(value());
+            } else if (a == "--data-dir" && hasValue) {
+                base.dataDir = value();
+            } else if (a == "--out" && hasValue) {
+                out = value();
+            } else if (a == "--gpu-pass-timing") {
+                base.gpuPassTiming = true;
+            } else {
+                std::fprintf(stderr, "bench_scene: unknown or incomplete option '%s'\n%s", a.c_str(), kUsage);
+                return 2;
+            }
+        } catch (const std::exception&) {
+            std::fprintf(stderr, "bench_scene: '%s' needs a number\n", a.c_str());
+            return 2;
+        }
+    }
+    if (!child.empty()) {
+        base.windowed = child == "windowed";
+        if (!stress.empty()) base.stressEnemies = stress.front();
+        return Child(base, out);
+    }
+    if (base.frames < 1 || base.warmup < 0 || cores < 0 || base.width < 64 || base.height < 64) {
+        std::fprintf(stderr, "bench_scene: frames, warm-up, cores or resolution out of range\n");
+        return 2;
+    }
+    if (cores > 0) PinToCores(cores);
+
+    const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
+    char pattern[] = "/tmp/bench-scene-XXXXXX";
+    if (!mkdtemp(pattern)) {
+        std::perror("bench_scene: mkdtemp");
+        return 1;
+    }
+    const std::filesystem::path work = pattern;
+    json report;
+    report["machine"] =
+        cores > 0 ? std::to_string(cores) + " cores (pinned, LP_NUM_THREADS=" + std::to_string(cores) + ")"
+                  : "all cores";
+    report["frames"] = base.frames;
+    report["warmup"] = base.warmup;
+    report["runs"] = json::array();
+    auto has = [&](const char* m) { return std::find(modes.begin(), modes.end(), m) != modes.end(); };
+    int index = 0;
+    for (int level : levels) {
+        // A fresh data folder: the first run builds the navigation mesh (cold load), later ones
+        // read its cache (warm load).
+        const std::filesystem::path data = work / ("data-" + std::to_string(level));
+        std::filesystem::create_directories(data);
+        RunConfig c = base;
+        c.level = level;
+        c.dataDir = data.string();
+        std::vector<std::pair<bool, bool>> runs;  // windowed, pass timing
+        if (has("headless")) runs.emplace_back(false, false);
+        if (has("windowed")) runs.emplace_back(true, false);
+        if (has("passes")) runs.emplace_back(true, true);
+        for (auto [windowed, passes] : runs) {
+            c.windowed = windowed;
+            c.gpuPassTiming = passes;
+            std::fprintf(stderr, "bench_scene: level %d %s%s...\n", level, windowed ? "windowed" : "headless",
+                         passes ? " with pass timing" : "");
+            report["runs"].push_back(RunChild(self, c, work, index++));
+        }
+    }
+    for (int enemies : stress) {
+        RunConfig c = base;
+        c.stressEnemies = enemies;
+        c.dataDir = (work / "data-stress").string();
+        std::filesystem::create_directories(c.dataDir);
+        std::fprintf(stderr, "bench_scene: stress %d enemies headless...\n", enemies);
+        report["runs"].push_back(RunChild(self, c, work, index++));
+    }
+    Harnvik::Bench::JudgeGoals(report);
+    Harnvik::Bench::PrintReport(report);
+    if (!jsonPath.empty()) {
+        std::ofstream file(jsonPath);
+        file << report.dump(2) << "\n";
+        if (!file) std::fprintf(stderr, "bench_scene: cannot write '%s'\n", jsonPath.c_str());
+    }
+    std::error_code ec;
+    std::filesystem::remove_all(work, ec);
+    bool failed = false;
+    for (const json& run : report["runs"]) failed = failed || run.contains("error");
+    return failed ? 1 : 0;
+}

@@ -1,0 +1,105 @@
+#include "bench/scene/SceneRun.h"
+
+#include <sys/resource.h>
+
+#include <chrono>
+#include <memory>
+#include <vector>
+
+#include "bench/scene/SceneReport.h"
+#include "game/common/GameTypes.h"
+#include "platform/EngineServices.h"
+#include "platform/core/Application.h"
+#include "platform/core/FrameProfiler.h"
+#include "platform/core/Random.h"
+#include "platform/core/World.h"
+#include "platform/input/Autoplay.h"
+#include "platform/render/RenderService.h"
+#include "platform/render/Screen.h"
+#include "platform/render/Window.h"
+#include "platform/scenes/SceneManager.h"
+#include "platform/store/DataFolder.h"
+#include "platform/store/PlayerPrefs.h"
+
+namespace Harnvik::Bench {
+namespace {
+using Clock = std::chrono::steady_clock;
+
+double PeakMemoryMb() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return static_cast<double>(usage.ru_maxrss) / 1024.0;  // kilobytes on Linux
+}
+}  // namespace
+
+nlohmann::json PlayRun(const RunConfig& config) {
+    Engine::Application::SetHeadless(!config.windowed);
+    if (!config.dataDir.empty()) Engine::DataFolder::SetOverride(config.dataDir);
+    Engine::PlayerPrefs::Load();
+    Engine::Random::InitState(1);
+    Engine::PlayerPrefs::SetString("CurrentLevel", std::to_string(config.level));
+
+    Engine::World world;
+    Engine::RegisterEngineTypes();
+    RegisterGameTypes();
+
+    std::shared_ptr<Engine::Window> window;
+    if (config.windowed) {
+        window = std::make_shared<Engine::Window>();
+        Engine::WindowSettings settings;
+        settings.width = config.width;
+        settings.height = config.height;
+        settings.vsync = false;
+        settings.resizable = false;
+        if (!window->Open(settings)) return {{"error", "no window (run it under a display or Xvfb)"}};
+    } else {
+        Engine::Screen::SetResolution(config.width, config.height, false);
+    }
+    const Engine::EngineServices services = Engine::AddEngineServices(world, window, !config.windowed);
+    world.AddService(std::make_unique<Engine::AutoplayService>(*services.input));
+
+    const std::string scene = config.stressEnemies > 0 ? "stress" : "play";
+    const auto loadStart = Clock::now();
+    if (!world.Scenes().LoadNow(scene)) return {{"error", "scene '" + scene + "' does not load"}};
+    const double readSeconds = std::chrono::duration<double>(Clock::now() - loadStart).count();
+    // The first frame starts the scene's components: the navigation mesh is baked (or read
+    // from its cache) there, so it counts as loading.
+    world.Step(1.0 / 60.0);
+    const double loadSeconds = std::chrono::duration<double>(Clock::now() - loadStart).count();
+
+    Engine::FrameProfiler::SetEnabled(true);
+    Engine::FrameProfiler::SetGpuPassTiming(config.gpuPassTiming);
+    std::vector<double> frameMs;
+    std::vector<Engine::FrameProfile> profiles;
+    frameMs.reserve(static_cast<std::size_t>(config.frames));
+    profiles.reserve(static_cast<std::size_t>(config.frames));
+    RenderCounts counts;
+    const auto runStart = Clock::now();
+    for (int f = 0; f < config.warmup + config.frames && !Engine::Application::IsQuitRequested(); ++f) {
+        Engine::FrameProfiler::TakeFrame();
+        const auto start = Clock::now();
+        world.Step(1.0 / 60.0);
+        const double ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+        Engine::FrameProfile profile = Engine::FrameProfiler::TakeFrame();
+        if (f < config.warmup) continue;
+        frameMs.push_back(ms);
+        profiles.push_back(profile);
+        counts.Add(services.render->Stats());
+    }
+    const double wall = std::chrono::duration<double>(Clock::now() - runStart).count();
+    Engine::FrameProfiler::SetEnabled(false);
+
+    nlohmann::json out = DescribeRun(frameMs, profiles, counts);
+    out["mode"] = config.windowed ? "windowed" : "headless";
+    out["gpuPassTiming"] = config.gpuPassTiming;
+    out["level"] = config.level;
+    if (config.stressEnemies > 0) out["stressEnemies"] = config.stressEnemies;
+    out["resolution"] = std::to_string(config.width) + "x" + std::to_string(config.height);
+    out["loadSeconds"] = loadSeconds;
+    out["sceneReadSeconds"] = readSeconds;
+    out["wallSeconds"] = wall;
+    out["peakMemoryMB"] = PeakMemoryMb();
+    return out;
+}
+
+}  // namespace Harnvik::Bench

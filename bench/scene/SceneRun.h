@@ -1,0 +1,28 @@
+#pragma once
+
+#include <nlohmann/json.hpp>
+#include <string>
+
+namespace Harnvik::Bench {
+
+/// One measured run of the play scene in this process.
+struct RunConfig {
+    bool windowed = false;
+    /// Finish each GPU pass before its timer stops (pass times; slower frames).
+    bool gpuPassTiming = false;
+    int level = 10;
+    int frames = 600;
+    /// Frames played before measuring starts (shader compiles, first uploads, spawns).
+    int warmup = 60;
+    int width = 1280;
+    int height = 720;
+    std::string dataDir;
+    /// Above 0: the stress scene with this many active enemies instead of a level.
+    int stressEnemies = 0;
+};
+
+/// Plays the run (the bot, seed 1, 1/60 s per frame, so every run sees the same game) and
+/// returns its figures; {"error": "..."} when it could not start.
+nlohmann::json PlayRun(const RunConfig& config);
+
+}  // namespace Harnvik::Bench
