@@ -1,6 +1,7 @@
 #include "app/Game.h"
 
 #include <algorithm>
+#include <charconv>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -8,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/FrameTimeHistogram.h"
 #include "game/common/GameTypes.h"
 #include "game/flow/GameManager.h"
 #include "game/menus/SaveLoad.h"
@@ -74,12 +76,16 @@ struct LevelReport {
     }
 };
 
-/// Median and worst of the frames' wall times, in milliseconds.
-std::pair<double, double> FrameTimes(std::vector<double> ms) {
-    if (ms.empty()) return {0.0, 0.0};
-    const double worst = *std::max_element(ms.begin(), ms.end());
-    std::nth_element(ms.begin(), ms.begin() + static_cast<std::ptrdiff_t>(ms.size() / 2), ms.end());
-    return {ms[ms.size() / 2], worst};
+/// A stored level outside 1..60 plays as the game manager reads it; say so once, since a person
+/// may wonder why the level looks wrong.
+void WarnAboutStoredLevel(const std::string& stored) {
+    if (stored.empty()) return;
+    int level = 0;
+    const char* end = stored.data() + stored.size();
+    const auto [ptr, ec] = std::from_chars(stored.data(), end, level);
+    if (ec == std::errc() && ptr == end && level >= 1 && level <= 60) return;
+    Engine::Log::Info("warning: the stored \"CurrentLevel\" is \"" + stored +
+                      "\", not a level from 1 to 60; it is played as stored");
 }
 }  // namespace
 
@@ -94,7 +100,10 @@ int RunGame(const Options& options) {
                                   ? options.seed
                                   : static_cast<std::uint64_t>(Clock::now().time_since_epoch().count()));
     // Levels are stored as decimal text, as the level select writes them.
-    if (options.level > 0) Engine::PlayerPrefs::SetString("CurrentLevel", std::to_string(options.level));
+    if (options.level > 0)
+        Engine::PlayerPrefs::SetString("CurrentLevel", std::to_string(options.level));
+    else
+        WarnAboutStoredLevel(Engine::PlayerPrefs::GetString("CurrentLevel"));
 
     Engine::World world;
     Engine::RegisterEngineTypes();
@@ -136,7 +145,7 @@ int RunGame(const Options& options) {
     auto previous = wallStart;
     std::int64_t frames = 0;
     LevelReport level;
-    std::vector<double> frameMs;
+    FrameTimeHistogram frameMs;
     // A bot's run ends two seconds after its level does, with the end panel shown.
     constexpr std::int64_t kAutoplayTailFrames = 120;
     while (!Engine::Application::IsQuitRequested() && (options.frames < 0 || frames < options.frames)) {
@@ -149,7 +158,7 @@ int RunGame(const Options& options) {
         previous = frameStart;
         world.Step(real);
         ++frames;
-        frameMs.push_back(std::chrono::duration<double, std::milli>(Clock::now() - frameStart).count());
+        frameMs.Add(std::chrono::duration<double, std::milli>(Clock::now() - frameStart).count());
         level.Observe(world, frames);
         const int target = Engine::Time::TargetFrameRate();
         if (!options.headless && target > 0) {
@@ -168,7 +177,7 @@ int RunGame(const Options& options) {
     std::printf("harnvik: %lld frames, game time %.3f s, wall time %.3f s", static_cast<long long>(frames),
                 world.GetClock().time, wall);
     if (const GameManager* gm = level.manager.Get()) {
-        const auto [median, worst] = FrameTimes(frameMs);
+        const double median = frameMs.Median(), worst = frameMs.Worst();
         std::printf(", level %d, kills=%d/%d, %s, frame median %.2f ms, worst %.2f ms", gm->nextLevell,
                     level.kills, GameManager::maxno, level.Outcome(), median, worst);
     }

@@ -1,6 +1,13 @@
 #include "app/Options.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <charconv>
+#include <filesystem>
+#include <system_error>
+#include <utility>
 
 namespace Harnvik {
 namespace {
@@ -17,7 +24,42 @@ bool ParseResolution(const std::string& text, int& w, int& h) {
     return ParseNumber(text.substr(0, x), w) && ParseNumber(text.substr(x + 1), h) && w >= 64 && h >= 64 &&
            w <= 16384 && h <= 16384;
 }
+// Why `path` cannot be written, or empty when it can: an existing regular file must be writable,
+// a new one needs a writable folder. Nothing is created.
+std::string WhyNotWritable(const std::string& path) {
+    if (path.empty()) return "empty file name";
+    struct stat info {};
+    if (::stat(path.c_str(), &info) == 0) {
+        if (S_ISDIR(info.st_mode)) return "it is a folder";
+        if (::access(path.c_str(), W_OK) != 0)
+            return std::error_code(errno, std::generic_category()).message();
+        return {};
+    }
+    if (errno != ENOENT) return std::error_code(errno, std::generic_category()).message();
+    std::filesystem::path folder = std::filesystem::path(path).parent_path();
+    if (folder.empty()) folder = ".";
+    if (::stat(folder.c_str(), &info) != 0) return "folder '" + folder.string() + "' does not exist";
+    if (!S_ISDIR(info.st_mode)) return "'" + folder.string() + "' is not a folder";
+    if (::access(folder.c_str(), W_OK | X_OK) != 0)
+        return "folder '" + folder.string() +
+               "': " + std::error_code(errno, std::generic_category()).message();
+    return {};
+}
 }  // namespace
+
+bool CheckOutputPaths(const Options& options, std::string& error) {
+    const std::pair<const char*, const std::string*> outputs[] = {{"--dump-state", &options.dumpState},
+                                                                  {"--screenshot", &options.screenshot},
+                                                                  {"--record", &options.record}};
+    for (const auto& [flag, path] : outputs) {
+        if (path->empty()) continue;
+        const std::string why = WhyNotWritable(*path);
+        if (why.empty()) continue;
+        error = std::string(flag) + ": cannot write '" + *path + "': " + why;
+        return false;
+    }
+    return true;
+}
 
 std::string Usage() {
     return "usage: harnvik [flags]\n"
@@ -90,6 +132,11 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
             o.seedGiven = true;
         } else if (flag == "--data-dir") {
             if (!value(o.dataDir)) return std::nullopt;
+            // An empty value would silently mean the default folder, which is not what was asked.
+            if (o.dataDir.empty()) {
+                error = "--data-dir wants a folder, got an empty value";
+                return std::nullopt;
+            }
         } else if (flag == "--dump-state") {
             if (!value(o.dumpState)) return std::nullopt;
         } else if (flag == "--screenshot") {

@@ -30,6 +30,10 @@ struct Options {
 
 /// Parses argv; on a bad flag or value returns nothing and sets `error` to one line.
 std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::string& error);
+/// Checks before the run that --dump-state, --screenshot and --record can be written (the file is
+/// writable, or its folder is), so a long run does not fail only at its end. False with one line
+/// in `error` naming the flag, the path and the reason.
+bool CheckOutputPaths(const Options& options, std::string& error);
 /// The --help text.
 std::string Usage();
 

@@ -18,5 +18,9 @@ int main(int argc, char** argv) {
         std::fputs(Harnvik::Usage().c_str(), stdout);
         return 0;
     }
+    if (!Harnvik::CheckOutputPaths(*options, error)) {
+        std::fprintf(stderr, "error: %s\n", error.c_str());
+        return 2;
+    }
     return Harnvik::RunGame(*options);
 }

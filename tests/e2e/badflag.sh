@@ -8,6 +8,14 @@ for args in "--frames ten" "--no-such-flag" "--resolution 12x" "--fixed-frame-ti
   [ "$code" -eq 2 ] || { echo "'$args' exited $code"; exit 1; }
   [ "$(wc -l <<<"$err")" -eq 1 ] || { echo "'$args' wrote: $err"; exit 1; }
 done
+# An empty data folder and outputs that cannot be written are refused before the run starts.
+for args in "--data-dir=" "--dump-state /nonexistent-dir/out.json" "--screenshot /nonexistent-dir/out.png" \
+            "--record /nonexistent-dir/out.replay"; do
+  if [ "$args" = "--data-dir=" ]; then set -- --data-dir ""; else read -ra words <<<"$args"; set -- "${words[@]}"; fi
+  err=$(timeout 20 "$game" --headless --scene sandbox --frames 100000 "$@" 2>&1 >/dev/null); code=$?
+  [ "$code" -eq 2 ] || { echo "'$args' exited $code"; exit 1; }
+  [ "$(wc -l <<<"$err")" -eq 1 ] || { echo "'$args' wrote: $err"; exit 1; }
+done
 "$game" --help | grep -q -- '--dump-state'
 # A scene that cannot be loaded: one error line and exit code 1.
 err=$("$game" --headless --scene no-such-scene --frames 5 --data-dir "$(mktemp -d)" 2>&1 >/dev/null); code=$?
