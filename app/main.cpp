@@ -3,10 +3,12 @@
 #include <string>
 #include <vector>
 
+#include "app/CrashHandler.h"
 #include "app/Game.h"
 #include "app/Options.h"
 
 int main(int argc, char** argv) {
+    Harnvik::CrashHandler::Install();
     const std::vector<std::string> args(argv + 1, argv + argc);
     std::string error;
     const auto options = Harnvik::ParseOptions(args, error);

@@ -1,0 +1,18 @@
+#!/usr/bin/env bash
+# A crash leaves a short log with a backtrace in the XDG state folder and one line saying where.
+set -uo pipefail
+game=$1 out=$2
+rm -rf "$out" && mkdir -p "$out"
+XDG_STATE_HOME="$out/state" "$game" --headless --scene sandbox --frames 1000000 --data-dir "$out/data" \
+  2>"$out/err.txt" >/dev/null &
+pid=$!
+sleep 1
+kill -SEGV "$pid"
+wait "$pid"; code=$?
+[ "$code" -eq 139 ] || { echo "exited $code, not by SIGSEGV"; cat "$out/err.txt"; exit 1; }
+line=$(grep 'harnvik: crashed' "$out/err.txt") || { echo "no crash line:"; cat "$out/err.txt"; exit 1; }
+[ "$(wc -l <<<"$line")" -eq 1 ] || { echo "crash lines: $line"; exit 1; }
+log=${line##*a crash log is in }
+case "$log" in "$out/state/harnvik/crash-"*.log) ;; *) echo "log not in the state folder: $line"; exit 1 ;; esac
+grep -q 'SIGSEGV' "$log" && grep -q '^backtrace:' "$log" || { echo "log lacks signal or backtrace:"; cat "$log"; exit 1; }
+[ "$(grep -c . "$log")" -ge 4 ] || { echo "backtrace too short:"; cat "$log"; exit 1; }
