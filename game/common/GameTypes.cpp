@@ -3,9 +3,12 @@
 #include "game/ads/ReklamScript.h"
 #include "game/camera/Recoil.h"
 #include "game/camera/TPSCamera.h"
+#include "game/enemies/DynamicEnemyGenerator.h"
 #include "game/enemies/EnemyBehaviour.h"
 #include "game/enemies/EnemyDamagable.h"
+#include "game/enemies/EnemySpawner.h"
 #include "game/enemies/EnemyWeapon.h"
+#include "game/enemies/StaticEnemyGenerator.h"
 #include "game/flow/GameManager.h"
 #include "game/input/DesktopInputController.h"
 #include "game/input/DesktopInputControllerGN.h"
@@ -45,6 +48,9 @@ void RegisterGameTypes() {
         {{"None", EnemyBehaviour::SearchSettings::None}, {"Search", EnemyBehaviour::SearchSettings::Search}});
     Registry::Register<EnemyWeapon>("EnemyWeapon");
     Registry::Register<EnemyBehaviour>("EnemyBehaviour");
+    Registry::Register<StaticEnemyGenerator>("StaticEnemyGenerator");
+    Registry::Register<DynamicEnemyGenerator>("DynamicEnemyGenerator");
+    Registry::Register<EnemySpawner>("EnemySpawner");
 
     // Bullets, damage zones and the player's health.
     Registry::Register<PlayerBullet>("PlayerBullet");

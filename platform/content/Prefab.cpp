@@ -30,6 +30,10 @@ std::unique_ptr<Node> Prefab::Build() const {
 
 const std::string& Prefab::RootName() const { return _tree->nodes.front().name; }
 
+const std::string& Prefab::RootTag() const { return _tree->nodes.front().tag; }
+
+Quaternion Prefab::RootRotation() const { return _tree->nodes.front().rotation; }
+
 int Prefab::NodeCount() const { return static_cast<int>(_tree->nodes.size()); }
 
 Node* Instantiate(const Prefab& prefab, Vector3 position, Quaternion rotation, Node* parent) {

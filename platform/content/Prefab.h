@@ -32,6 +32,10 @@ public:
 
     /// Name of the template's root node.
     const std::string& RootName() const;
+    /// Tag of the template's root node (what its copies are tagged).
+    const std::string& RootTag() const;
+    /// Local rotation of the template's root node (what a copy keeps unless placed otherwise).
+    Quaternion RootRotation() const;
     /// Number of nodes one copy has.
     int NodeCount() const;
 
