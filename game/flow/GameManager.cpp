@@ -172,6 +172,9 @@ void GameManager::Start() {
     if (Spawner) Spawner->SetPosition(SpawnerPosition);
     if (Player) Player->SetPosition(PlayerPosition);
     if (Enemy) Enemy->SetPosition(EnemyPosition);
+    // The level's own start positions go in before any frame tick: an enemy that ticks before
+    // this manager must not perceive the player where the designer left him.
+    SetPosition();
 }
 
 void GameManager::Update() {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "game/common/GameTypes.h"
+#include "game/enemies/EnemyBehaviour.h"
 #include "game/flow/GameManager.h"
 #include "platform/EngineServices.h"
 #include "platform/core/Log.h"
@@ -87,6 +88,43 @@ INSTANTIATE_TEST_SUITE_P(Levels, PlaySceneLevels,
                                            LevelCase{3, 0b0100, 161, -25}, LevelCase{5, 0b1000, 185, 181},
                                            LevelCase{13, 0b1100, 161, -25}, LevelCase{60, 0b1010, 138, 150}),
                          [](const auto& param) { return "Level" + std::to_string(param.param.level); });
+
+struct StartCase {
+    int level;
+    float playerX, playerZ;  // the level's own player start
+};
+void PrintTo(const StartCase& c, std::ostream* os) { *os << "level " << c.level; }
+class PlaySceneFirstFrame : public PlayScene, public ::testing::WithParamInterface<StartCase> {};
+
+// The level's start positions are in place before any enemy perceives anything, whatever the
+// scene's order: an enemy that notices the player on the first frame notices him where he is
+// (the roads give long sight lines, so some do), never at the designer's start of level 1.
+TEST_P(PlaySceneFirstFrame, EnemiesPerceiveOnlyTheLevelsOwnStart) {
+    const StartCase c = GetParam();
+    Engine::LogCapture capture;
+    Load(c.level);
+    world.Step(1.0 / 60.0);
+    int active = 0;
+    for (const auto& root : world.Roots()) {
+        auto* enemy = root->GetComponent<Harnvik::EnemyBehaviour>();
+        if (!enemy || !root->ActiveInHierarchy()) continue;
+        ++active;
+        if (enemy->State() == Harnvik::EnemyBehaviour::EnemyState::Patrol) continue;
+        const Engine::Vector3 seen = enemy->PreviousPlayerPosition();
+        EXPECT_NEAR(seen.x, c.playerX, 0.3f) << root->Name();
+        EXPECT_NEAR(seen.z, c.playerZ, 0.3f) << root->Name();
+    }
+    EXPECT_GE(active, 5);
+}
+
+INSTANTIATE_TEST_SUITE_P(Levels, PlaySceneFirstFrame,
+                         ::testing::Values(StartCase{2, -11, 171}, StartCase{3, 161, -25},
+                                           StartCase{4, 42, 151}, StartCase{5, 185, 181},
+                                           StartCase{6, 2, -46}, StartCase{7, 160, 1}, StartCase{8, 1, 25},
+                                           StartCase{9, 204, 35}, StartCase{10, 138, 150}),
+                         [](const ::testing::TestParamInfo<StartCase>& p) {
+                             return "Level" + std::to_string(p.param.level);
+                         });
 
 TEST_F(PlayScene, EveryStartAreaIsOnTheNavigationMesh) {
     Engine::LogCapture capture;

@@ -301,6 +301,86 @@ TEST_F(Levels, LevelOneGoalUnlocksTheNextAndShowsVictory) {
     EXPECT_TRUE(manager->IsGameEnded());
 }
 
+// Every row of the start table and every goal of the first ten levels; levels past ten share the
+// goal of ten and the row of their last digit.
+TEST_F(Levels, StartPositionsAndGoalByLevel) {
+    AddEnemies();
+    struct Case {
+        int level;
+        int goal;
+        Engine::Vector3 enemy, player, spawner;
+    };
+    const Case cases[] = {
+        {1, 2, {0, 0, -21}, {0, 0, 21}, {0, 0, 19}},
+        {2, 3, {68, 0, 164}, {-11, 0, 171}, {6, 0, 195}},
+        {3, 4, {180, 0, -11}, {161, 0, -25}, {168, 0, 15}},
+        {4, 5, {41, 0, 150}, {42, 0, 151}, {7, 0, 196}},
+        {5, 5, {161, 0, 160}, {185, 0, 181}, {175, 0, 165}},
+        {6, 6, {31, 0, -20}, {2, 0, -46}, {1, 0, 18}},
+        {7, 7, {182, 0, 40}, {160, 0, 1}, {169, 0, 14}},
+        {8, 8, {11, 0, 20}, {1, 0, 25}, {0, 0, 19}},
+        {9, 9, {180, 0, -20}, {204, 0, 35}, {168, 0, 15}},
+        {10, 10, {140, 0, 161}, {138, 0, 150}, {175, 0, 168}},
+        {32, 10, {68, 0, 164}, {-11, 0, 171}, {6, 0, 195}},
+        {59, 10, {180, 0, -20}, {204, 0, 35}, {168, 0, 15}},
+    };
+    Frames(1);
+    for (const Case& c : cases) {
+        Engine::PlayerPrefs::SetString("CurrentLevel", std::to_string(c.level));
+        manager->setpos = 1;
+        Frames(1);
+        EXPECT_EQ(GameManager::maxno, c.goal) << "level " << c.level;
+        EXPECT_TRUE(manager->Enemy->Position() == c.enemy) << "level " << c.level;
+        EXPECT_TRUE(manager->Player->Position() == c.player) << "level " << c.level;
+        EXPECT_TRUE(manager->Spawner->Position() == c.spawner) << "level " << c.level;
+        EXPECT_EQ(manager->setpos, 0);
+    }
+}
+
+// The three nodes go back to the start on the frame after the game ends, by death or by victory.
+TEST_F(Levels, EndGameAndLevelCompleteSetTheStartPositionsBack) {
+    AddEnemies();
+    Engine::PlayerPrefs::SetString("CurrentLevel", "7");
+    Frames(1);
+    const Engine::Vector3 away{5, 0, 5};
+    for (const bool won : {false, true}) {
+        manager->Player->SetPosition(away);
+        manager->Enemy->SetPosition(away);
+        manager->Spawner->SetPosition(away);
+        Frames(1);
+        ASSERT_TRUE(manager->Player->Position() == away) << "applied once per setpos";
+        if (won) {
+            manager->LevelComplete();
+        } else {
+            manager->EndGame();
+        }
+        EXPECT_EQ(manager->setpos, 1);
+        Frames(1);
+        EXPECT_TRUE(manager->Enemy->Position() == Engine::Vector3(182, 0, 40)) << "victory " << won;
+        EXPECT_TRUE(manager->Player->Position() == Engine::Vector3(160, 0, 1)) << "victory " << won;
+        EXPECT_TRUE(manager->Spawner->Position() == Engine::Vector3(169, 0, 14)) << "victory " << won;
+        Engine::Time::SetTimeScale(1.0f);
+    }
+}
+
+// Half a second of game time from the first goal frame: at 0.125 s a frame, the fourth goal
+// frame shows the victory and not the third.
+TEST_F(Levels, VictoryComesHalfASecondAfterTheGoal) {
+    AddEnemies();
+    Engine::PlayerPrefs::SetString("CurrentLevel", "1");
+    Frames(1);
+    GameManager::deathtoll = 2;
+    for (int frame = 1; frame <= 3; ++frame) {
+        world.Step(0.125);
+        EXPECT_EQ(Engine::Time::TimeScale(), 1.0f) << "goal frame " << frame;
+        EXPECT_FALSE(victory->ActiveSelf()) << "goal frame " << frame;
+    }
+    world.Step(0.125);
+    EXPECT_EQ(Engine::Time::TimeScale(), 0.0f);
+    EXPECT_TRUE(victory->ActiveSelf());
+    EXPECT_FLOAT_EQ(manager->timer, 0.5f) << "the countdown is set back for the next goal";
+}
+
 TEST_F(Levels, UnlockedLevelClimbsOnePerGoalFrameUpToOneAboveTheCurrent) {
     struct Case {
         const char* unlocked;
