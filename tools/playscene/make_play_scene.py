@@ -43,15 +43,21 @@ def material(color, tex=None, tiling=None):
     return m
 
 
-def box(name, tag, pos, size, color, tex=None, tile=4.0, yaw=0.0, collide=True, solid=True, mesh="cube"):
-    """A box (or other primitive) standing on its centre `pos`, `size` in metres."""
+def box(name, tag, pos, size, color, tex=None, tile=4.0, yaw=0.0, collide=True, solid=True, mesh="cube",
+        cast=True):
+    """A box (or other primitive) standing on its centre `pos`, `size` in metres. `cast=False` for
+    the ground and the flat slabs on it: their shadows fall on nothing anyone sees, and as large
+    casters they would fill the whole shadow map."""
     tiling = (max(1.0, max(size[0], size[2]) / tile), max(1.0, size[1] / tile)) if tex else None
     if tex and size[1] < 0.5:  # flat slabs tile over their top
         tiling = (max(1.0, size[0] / tile), max(1.0, size[2] / tile))
     comps = []
     if collide:
         comps.append({"type": "BoxCollider"})
-    comps.append({"type": "MeshRenderer", "mesh": "primitive:" + mesh, "material": material(color, tex, tiling)})
+    renderer = {"type": "MeshRenderer", "mesh": "primitive:" + mesh, "material": material(color, tex, tiling)}
+    if not cast:
+        renderer["castShadows"] = False
+    comps.append(renderer)
     node = {"name": name}
     if tag:
         node["tag"] = tag
@@ -137,7 +143,7 @@ def rock(name, x, z, sz, yaw):
 def slab(name, tag, x0, z0, x1, z1, color, tex, tile, y=0.01):
     """A flat road or path patch over the grass (walkable, 2 cm high)."""
     return box(name, tag, ((x0 + x1) / 2, y, (z0 + z1) / 2), (abs(x1 - x0), 0.02, abs(z1 - z0)), color, tex, tile,
-               solid=False)
+               solid=False, cast=False)
 
 
 def fence(name, x0, z0, x1, z1, h=1.2):
@@ -150,7 +156,8 @@ def fence(name, x0, z0, x1, z1, h=1.2):
 def world_nodes():
     w = []
     # Ground, roads and paths.
-    w.append(box("Ground", "Ground", (95, -0.5, 75), (270, 1, 290), (0.55, 0.62, 0.42), "grass", 5.0, solid=False))
+    w.append(box("Ground", "Ground", (95, -0.5, 75), (270, 1, 290), (0.55, 0.62, 0.42), "grass", 5.0, solid=False,
+                 cast=False))
     w[-1]["layer"] = "Ground"
     roads = w
     roads.append(slab("RoadSouth", "Concrete", -3, -56, 3, 40, (0.42, 0.42, 0.43), "concrete", 6))
