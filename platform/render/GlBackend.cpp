@@ -791,9 +791,12 @@ void GlBackend::ShadowPass(const RenderFrame& frame) {
     glActiveTexture(GL_TEXTURE1);
     glBindTexture(GL_TEXTURE_2D, 0);  // not sampled while it is being written
     glActiveTexture(GL_TEXTURE0);
-    // Both faces cast, so open meshes (planes, quads) cast too; the offset keeps surfaces from
-    // shadowing themselves.
-    glDisable(GL_CULL_FACE);
+    // Casters are drawn by their back faces: half the triangles of a closed mesh, and the depth
+    // kept is the far side's, so lit faces do not shadow themselves. An open mesh (a plane, a
+    // quad) casts only when the light reaches its back. The offset takes care of the rest.
+    glEnable(GL_CULL_FACE);
+    glCullFace(GL_FRONT);
+    glFrontFace(GL_CW);
     glEnable(GL_POLYGON_OFFSET_FILL);
     glPolygonOffset(1.5f, 2.0f);
     glUseProgram(_depth.id);
@@ -802,8 +805,11 @@ void GlBackend::ShadowPass(const RenderFrame& frame) {
     _depth.Float("uNormalBias", 0.0f);
     _depth.Vec4("uUvTransform", {1, 1, 0, 0});
     DrawBatches(frame.shadowBatches, _depth, false);
+    // A terrain is an open surface seen from above: both faces.
+    glDisable(GL_CULL_FACE);
     DrawTerrains(frame, _depth, true);
     glDisable(GL_POLYGON_OFFSET_FILL);
+    glCullFace(GL_BACK);
 }
 
 void GlBackend::SkyPass(const RenderFrame& frame) {
