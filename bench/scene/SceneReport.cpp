@@ -135,18 +135,18 @@ void JudgeGoals(json& report) {
 void PrintReport(const json& report) {
     std::printf("\nScene benchmark: %s, %d frames per run after %d warm-up frames, 1/60 s steps\n",
                 report.value("machine", "").c_str(), report.value("frames", 0), report.value("warmup", 0));
-    std::printf("\n%-36s %8s %8s %8s %8s %8s %9s %8s\n", "run", "median", "p99", "worst", "fps", "mean fps",
-                "memory MB", "load s");
+    std::printf("\n%-36s %8s %8s %8s %8s %8s %8s %9s %8s\n", "run", "median", "p99", "worst", "fps", "mean fps",
+                "cpu ms", "memory MB", "load s");
     for (const json& run : report["runs"]) {
         if (run.contains("error")) {
             std::printf("%-36s error: %s\n", RunName(run).c_str(), run["error"].get<std::string>().c_str());
             continue;
         }
         const json& f = run["frame"];
-        std::printf("%-36s %8.3f %8.3f %8.3f %8.1f %8.1f %9.1f %8.3f\n", RunName(run).c_str(),
+        std::printf("%-36s %8.3f %8.3f %8.3f %8.1f %8.1f %8.2f %9.1f %8.3f\n", RunName(run).c_str(),
                     f["median"].get<double>(), f["p99"].get<double>(), f["worst"].get<double>(),
-                    f["fps"].get<double>(), f["meanFps"].get<double>(), run["peakMemoryMB"].get<double>(),
-                    run["loadSeconds"].get<double>());
+                    f["fps"].get<double>(), f["meanFps"].get<double>(), run.value("cpuMsPerFrame", 0.0),
+                    run["peakMemoryMB"].get<double>(), run["loadSeconds"].get<double>());
     }
     for (const json& run : report["runs"]) {
         if (run.contains("error")) continue;

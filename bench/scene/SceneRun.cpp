@@ -25,6 +25,14 @@ namespace Harnvik::Bench {
 namespace {
 using Clock = std::chrono::steady_clock;
 
+/// CPU seconds of every thread of the process (ours and the software renderer's) so far.
+double CpuSeconds() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + 1e-6 * static_cast<double>(t.tv_usec); };
+    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
 double PeakMemoryMb() {
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
@@ -75,18 +83,23 @@ nlohmann::json PlayRun(const RunConfig& config) {
     profiles.reserve(static_cast<std::size_t>(config.frames));
     RenderCounts counts;
     const auto runStart = Clock::now();
+    double cpuStart = CpuSeconds();
     for (int f = 0; f < config.warmup + config.frames && !Engine::Application::IsQuitRequested(); ++f) {
         Engine::FrameProfiler::TakeFrame();
         const auto start = Clock::now();
         world.Step(1.0 / 60.0);
         const double ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
         Engine::FrameProfile profile = Engine::FrameProfiler::TakeFrame();
-        if (f < config.warmup) continue;
+        if (f < config.warmup) {
+            cpuStart = CpuSeconds();
+            continue;
+        }
         frameMs.push_back(ms);
         profiles.push_back(profile);
         counts.Add(services.render->Stats());
     }
     const double wall = std::chrono::duration<double>(Clock::now() - runStart).count();
+    const double cpu = CpuSeconds() - cpuStart;
     Engine::FrameProfiler::SetEnabled(false);
 
     nlohmann::json out = DescribeRun(frameMs, profiles, counts);
@@ -98,6 +111,8 @@ nlohmann::json PlayRun(const RunConfig& config) {
     out["loadSeconds"] = loadSeconds;
     out["sceneReadSeconds"] = readSeconds;
     out["wallSeconds"] = wall;
+    // Less sensitive to a busy machine than wall times: what a frame costs in CPU time.
+    out["cpuMsPerFrame"] = frameMs.empty() ? 0.0 : 1000.0 * cpu / static_cast<double>(frameMs.size());
     out["peakMemoryMB"] = PeakMemoryMb();
     return out;
 }
