@@ -100,29 +100,26 @@ void MakeBatches(std::vector<Pending>& pending, const std::vector<RenderInstance
     }
 }
 
-/// The orthographic box of the shadow map: a sphere around the part of the camera's view up to
-/// `distance`, seen from the light, its centre snapped to whole texels so shadows do not
-/// shimmer as the camera moves.
+/// The orthographic box of the shadow map: the smallest sphere around the part of the camera's
+/// view up to `distance`, seen from the light. A sphere keeps the box's size the same however the
+/// camera turns, and its centre is snapped to whole texels, so shadows do not shimmer.
 void FitShadowBox(const Camera& camera, Vector3 lightDirection, float distance, int mapSize,
                   RenderFrame& frame) {
     const float nearZ = camera.nearClipPlane;
     const float farZ = std::max(nearZ + 0.1f, std::min(camera.farClipPlane, distance));
     const float tanHalf = std::tan(camera.fieldOfView * 0.5f * Mathf::Deg2Rad);
     const float aspect = camera.Aspect();
-    const Vector3 position = camera.GetNode().Position();
-    const Quaternion rotation = camera.GetNode().Rotation();
-    Vector3 corners[8];
-    int k = 0;
-    for (const float z : {nearZ, farZ})
-        for (const float sx : {-1.0f, 1.0f})
-            for (const float sy : {-1.0f, 1.0f})
-                corners[k++] = position + rotation * Vector3{sx * tanHalf * aspect * z, sy * tanHalf * z, z};
-    Vector3 centre;
-    for (const Vector3& c : corners) centre += c;
-    centre = centre / 8.0f;
-    float radius = 0.0f;
-    for (const Vector3& c : corners) radius = std::max(radius, Vector3::Distance(c, centre));
-    radius = std::ceil(radius);
+    // Half diagonals of the near and far rectangles; the centre lies on the view axis, where the
+    // near and far corners are equally far, or at the far plane when those are farther still.
+    const float spread = tanHalf * std::sqrt(aspect * aspect + 1.0f);
+    const float a = nearZ * spread;
+    const float b = farZ * spread;
+    const float centreZ = std::clamp((farZ * farZ + b * b - nearZ * nearZ - a * a) / (2.0f * (farZ - nearZ)),
+                                     nearZ, farZ);
+    const float radius = std::ceil(std::max(std::sqrt((centreZ - nearZ) * (centreZ - nearZ) + a * a),
+                                            std::sqrt((farZ - centreZ) * (farZ - centreZ) + b * b)));
+    const Node& cameraNode = camera.GetNode();
+    const Vector3 centre = cameraNode.Position() + cameraNode.Rotation() * Vector3{0.0f, 0.0f, centreZ};
 
     const Vector3 up = std::fabs(lightDirection.y) > 0.99f ? Vector3::Forward() : Vector3::Up();
     const Quaternion lightRotation = Quaternion::LookRotation(lightDirection, up);

@@ -30,7 +30,7 @@ struct RenderStats {
 /// Quality settings of the renderer.
 struct RenderServiceSettings {
     /// Texels per side of the shadow map (256 to 8192).
-    int shadowMapSize = 2048;
+    int shadowMapSize = 1024;
     /// Metres from the camera that the shadow map covers (the smaller, the crisper).
     float shadowDistance = 60.0f;
     /// Samples per pixel of the 3D scene (0 or 1: none). Fixed when the service is created.
