@@ -22,8 +22,7 @@ constexpr float MarkerLifetime = 1.0f;
 
 void PlayerHitMarker::Reflect(Engine::TypeBuilder<PlayerHitMarker>& t) {
     t.Field("_damageImgParent", &PlayerHitMarker::_damageImgParent)
-        .Field("_damageImgPrefab", &PlayerHitMarker::_damageImgPrefab)
-        .Field("_markerDistance", &PlayerHitMarker::_markerDistance);
+        .Field("_damageImgPrefab", &PlayerHitMarker::_damageImgPrefab);
 }
 
 void PlayerHitMarker::OnValidate() {
@@ -61,11 +60,6 @@ Engine::Node* PlayerHitMarker::ShowHitMarker(Engine::Node& bullet) {
                                                _damageImgParent.Get());
     if (!marker) return nullptr;
     marker->SetRotation(rotation);
-    // The artwork points up at roll 0 and turns counter-clockwise with positive roll.
-    if (auto* rect = marker->GetComponent<Engine::RectTransform>()) {
-        const float r = roll * DegToRad;
-        rect->anchoredPosition = Engine::Vector2{-std::sin(r), std::cos(r)} * _markerDistance;
-    }
     Engine::World::Current().Destroy(marker, MarkerLifetime);
     return marker;
 }

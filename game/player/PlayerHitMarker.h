@@ -17,18 +17,15 @@ namespace Harnvik {
 /// Shows, for one second per hit, a marker that points from the screen centre toward the enemy
 /// gun that fired the bullet. The marker's roll is the player's yaw minus the shooter's bearing,
 /// in [-180, 180): 0 straight ahead (points up), -90 to the right, +90 to the left, -180 behind;
-/// height is ignored. UI quads are drawn unrotated, so the marker is also placed on a circle of
-/// `_markerDistance` around its parent's centre, in the direction it points: the placement shows
-/// the direction even where the artwork cannot turn.
+/// height is ignored. The UI turns the marker about its pivot, so a template whose pivot lies
+/// below its artwork (at the parent's centre) swings the artwork round the screen centre.
 class PlayerHitMarker : public Engine::Component {
 public:
     // Designer values, in declaration order.
     /// The UI node under which markers are created (centred on the screen); must be a UI element.
     Engine::Ref<Engine::Node> _damageImgParent;
-    /// One marker: a UI image with centred anchors whose artwork points up at roll 0.
+    /// One marker: a UI image whose artwork points up at roll 0.
     std::shared_ptr<Engine::Prefab> _damageImgPrefab;
-    /// UI units from the parent's centre to a marker's pivot.
-    float _markerDistance = 150.0f;
 
     static void Reflect(Engine::TypeBuilder<PlayerHitMarker>& t);
 
@@ -36,8 +33,8 @@ public:
     /// at `player` turned by `playerYaw` degrees.
     static float MarkerRoll(Engine::Vector3 player, float playerYaw, Engine::Vector3 shooter);
 
-    /// An enemy bullet hit the player: one new marker under `_damageImgParent`, turned and placed
-    /// toward the bullet's MasterOfBullet, removed 1 second later. Several may show at once.
+    /// An enemy bullet hit the player: one new marker under `_damageImgParent`, turned toward the
+    /// bullet's MasterOfBullet, removed 1 second later. Several may show at once.
     /// Without a shooter, a parent or a template nothing is shown. Returns the marker, or nullptr.
     Engine::Node* ShowHitMarker(Engine::Node& bullet);
 

@@ -74,9 +74,8 @@ TEST_F(EnemyBullets, AHitOnThePlayerDamagesMarksAndKeepsTheBulletUntilItsLifetim
     EXPECT_FLOAT_EQ(health->HP(), 93.0f);
     EXPECT_TRUE(behaviour->IsAlive());
     ASSERT_EQ(markers->ChildCount(), 1);
-    EXPECT_NEAR(markers->GetChild(0)->GetComponent<Engine::RectTransform>()->anchoredPosition.y,
-                hitMarker->_markerDistance, 1e-3f)
-        << "the shooter straight ahead: the marker sits above the centre";
+    EXPECT_NEAR(Engine::UiRoll(*markers->GetChild(0)), 0.0f, 1e-4f)
+        << "the shooter straight ahead: the marker points up";
 
     Step(91);  // t = 1.96 s; the gun's 2 s lifetime runs from the shot at 0.02 s
     EXPECT_TRUE(shot);

@@ -67,8 +67,10 @@ protected:
         health->_healthBarSlider = bar;
         hitMarker = player->AddComponent<Harnvik::PlayerHitMarker>();
         hitMarker->_damageImgParent = markers;
+        // Like the game's marker: the artwork above a pivot that sits on the parent's centre.
         hitMarker->_damageImgPrefab = Template("templates/test/marker.json", R"({"root": {"name": "Marker",
-            "components": [{"type": "RectTransform"}, {"type": "Image"}]}})");
+            "components": [{"type": "RectTransform", "pivot": [0.5, -2], "sizeDelta": [20, 40]},
+                           {"type": "Image"}]}})");
         world.Step(1.0 / 60.0);
     }
 
@@ -156,13 +158,22 @@ TEST_F(PlayerHealth, APainSoundStillPlayingIsNotRestarted) {
 TEST_F(PlayerHealth, TheHitMarkerPointsTowardTheShooter) {
     struct Case {
         float playerYaw;
-        Vector3 shooter;  // relative to the player
-        float roll;       // degrees, [-180, 180)
+        Vector3 shooter;           // relative to the player
+        float roll;                // degrees, [-180, 180)
+        Engine::Vector2 onScreen;  // where the artwork shows, seen from the screen centre
     };
+    const float d = 0.70710678f;
     const std::vector<Case> cases = {
-        {0, {0, 0, 10}, 0},      {0, {10, 0, 0}, -90},    {0, {0, 0, -10}, -180}, {0, {-10, 0, 0}, 90},
-        {0, {0, 25, 10}, 0},     {90, {10, 0, 0}, 0},     {90, {0, 0, 10}, 90},   {45, {0, 0, 10}, 45},
-        {-30, {10, 0, 10}, -75}, {180, {0, 0, 10}, -180},
+        {0, {0, 0, 10}, 0, {0, 1}},       // ahead: above the crosshair
+        {0, {10, 0, 0}, -90, {1, 0}},     // on the right: right of it
+        {0, {0, 0, -10}, -180, {0, -1}},  // behind: below it
+        {0, {-10, 0, 0}, 90, {-1, 0}},    // on the left: left of it
+        {0, {0, 25, 10}, 0, {0, 1}},      // height plays no part
+        {90, {10, 0, 0}, 0, {0, 1}},      // turned right, the shooter on +x is ahead
+        {90, {0, 0, 10}, 90, {-1, 0}},    // and the one on +z on the left
+        {45, {0, 0, 10}, 45, {-d, d}},    // ahead on the left
+        {-30, {10, 0, 10}, -75, {0.96592583f, 0.25881905f}},
+        {180, {0, 0, 10}, -180, {0, -1}},
     };
     player->SetPosition({3, 1, -2});
     Engine::Node* gun = world.CreateNode("Gun");
@@ -177,11 +188,12 @@ TEST_F(PlayerHealth, TheHitMarkerPointsTowardTheShooter) {
         ASSERT_NE(marker, nullptr);
         EXPECT_EQ(marker->Parent(), markers);
         EXPECT_EQ(marker->Rotation(), Engine::Quaternion::Euler(0, 0, c.roll));
-        // Drawn unrotated, the marker is placed around the centre in the direction it points.
-        const float r = c.roll * 0.017453292f;
-        const Engine::Vector2 at = marker->GetComponent<Engine::RectTransform>()->anchoredPosition;
-        EXPECT_NEAR(at.x, -std::sin(r) * hitMarker->_markerDistance, 1e-2f);
-        EXPECT_NEAR(at.y, std::cos(r) * hitMarker->_markerDistance, 1e-2f);
+        // Turned about its pivot, the artwork 100 units above it swings round the parent's centre.
+        const Engine::Vector2 centre =
+            markers->GetComponent<Engine::RectTransform>()->GetWorldRect().Center();
+        const Engine::Vector2 at = marker->GetComponent<Engine::RectTransform>()->GetWorldRect().Center();
+        EXPECT_NEAR(at.x - centre.x, 100 * c.onScreen.x, 1e-2f);
+        EXPECT_NEAR(at.y - centre.y, 100 * c.onScreen.y, 1e-2f);
     }
 }
 
