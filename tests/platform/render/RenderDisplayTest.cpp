@@ -3,9 +3,11 @@
 // the blue one on the right, a shadow where the sun says, and the UI in screen pixels from the
 // lower left, turned quads turned. An upside-down, mirrored or black frame fails.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <filesystem>
+#include <string>
 
 #include "platform/core/Log.h"
 #include "platform/core/World.h"
@@ -59,7 +61,8 @@ protected:
     /// Draws a few frames and reads the last one back through a PNG file.
     std::shared_ptr<Engine::Texture> Shoot(const char* name) {
         for (int i = 0; i < 3; ++i) world->Step(1.0 / 60.0);
-        const std::string path = testing::TempDir() + "/" + name + ".png";
+        // The process id keeps suites run at once from other checkouts off each other's files.
+        const std::string path = testing::TempDir() + "/" + name + "-" + std::to_string(getpid()) + ".png";
         EXPECT_TRUE(Engine::SaveScreenshot(path));
         auto image = Engine::Texture::LoadFile(path);
         std::filesystem::remove(path);
