@@ -11,6 +11,7 @@
 
 #include "app/FrameTimeHistogram.h"
 #include "game/common/GameTypes.h"
+#include "game/enemies/GeneratedEnemies.h"
 #include "game/flow/GameManager.h"
 #include "game/menus/SaveLoad.h"
 #include "game/player/PlayerBehaviour.h"
@@ -178,8 +179,9 @@ int RunGame(const Options& options) {
                 world.GetClock().time, wall);
     if (const GameManager* gm = level.manager.Get()) {
         const double median = frameMs.Median(), worst = frameMs.Worst();
-        std::printf(", level %d, kills=%d/%d, %s, frame median %.2f ms, worst %.2f ms", gm->nextLevell,
-                    level.kills, GameManager::maxno, level.Outcome(), median, worst);
+        std::printf(", level %d, kills=%d/%d, %s, generated=%d, frame median %.2f ms, worst %.2f ms",
+                    gm->nextLevell, level.kills, GameManager::maxno, level.Outcome(),
+                    GeneratedEnemies::Count(), median, worst);
     }
     std::printf("\n");
     std::fflush(stdout);
