@@ -8,7 +8,10 @@
 #include <vector>
 
 #include "game/common/GameTypes.h"
+#include "game/enemies/DynamicEnemyGenerator.h"
 #include "game/enemies/EnemyBehaviour.h"
+#include "game/enemies/EnemySpawner.h"
+#include "game/enemies/StaticEnemyGenerator.h"
 #include "game/flow/GameManager.h"
 #include "platform/EngineServices.h"
 #include "platform/core/Log.h"
@@ -165,4 +168,64 @@ TEST_F(PlayScene, TheBotWinsLevelOneThroughTheDevices) {
     EXPECT_EQ(Engine::PlayerPrefs::GetString("UnlockedLevel"), "2");
     EXPECT_EQ(capture.Errors(), std::vector<std::string>{});
     Engine::Time::SetTimeScale(1.0f);
+}
+
+// The generators of the play world: guards stand on the navigation mesh and come and go with the
+// player; the spawner's points are on the mesh, and reach the player's start, wherever the level
+// table puts the spawner.
+TEST_F(PlayScene, TheGeneratorsLocationsAndSpawnPointsAreReachable) {
+    Engine::LogCapture capture;
+    Load(1);
+    world.Step(1.0 / 60.0);
+    auto* locations = world.FindComponent<Harnvik::StaticEnemyGenerator>();
+    ASSERT_NE(locations, nullptr);
+    ASSERT_GE(locations->LocationList().size(), 4u);
+    Engine::Node* player = Root("Player");
+    ASSERT_NE(player, nullptr);
+    // The spawn points carry the guards' tag too; the guards are roots.
+    auto guards = [this] {
+        std::size_t n = 0;
+        for (const auto& root : world.Roots()) n += root->CompareTag("EnemyGuard") ? 1 : 0;
+        return n;
+    };
+    for (const Harnvik::Location& location : locations->LocationList()) {
+        const Engine::Vector2 lo = location.MinCoordinates(), hi = location.MaxCoordinates();
+        SCOPED_TRACE(std::to_string(lo.x) + ", " + std::to_string(lo.y));
+        for (const Harnvik::EnemyData& guard : location.EnemyList()) {
+            Engine::NavMeshHit hit;
+            EXPECT_TRUE(Engine::NavMesh::SamplePosition(guard.SpawnPoint()->Position(), hit, 0.5f));
+        }
+        // In and out again: the guards come, then go.
+        player->SetPosition({(lo.x + hi.x) / 2, 0.05f, (lo.y + hi.y) / 2});
+        world.Step(1.0 / 60.0);
+        EXPECT_EQ(guards(), location.EnemyList().size());
+        player->SetPosition({0, 0.05f, 21});
+        world.Step(1.0 / 60.0);
+        world.Step(1.0 / 60.0);
+        EXPECT_EQ(guards(), 0u);
+    }
+
+    Engine::Node* spawner = Root("Spawner");
+    ASSERT_NE(spawner, nullptr);
+    ASSERT_NE(spawner->GetComponent<EnemySpawner>(), nullptr);
+    const auto points = world.FindNodesWithTag("Respawn");
+    ASSERT_GE(points.size(), 2u);
+    // Spawner and player starts by the level's last digit.
+    const float starts[][4] = {
+        {0, 19, 0, 21},  {6, 195, -11, 171}, {168, 15, 161, -25}, {7, 196, 42, 151},  {175, 165, 185, 181},
+        {1, 18, 2, -46}, {169, 14, 160, 1},  {0, 19, 1, 25},      {168, 15, 204, 35}, {175, 168, 138, 150}};
+    for (const auto& s : starts) {
+        spawner->SetPosition({s[0], 0, s[1]});
+        for (const Engine::Node* point : points) {
+            const Engine::Vector3 at = point->Position();
+            Engine::NavMeshHit hit;
+            EXPECT_TRUE(Engine::NavMesh::SamplePosition(at, hit, 0.5f)) << at.x << ", " << at.z;
+            Engine::NavMeshPath path;
+            EXPECT_TRUE(Engine::NavMesh::CalculatePath(hit.position, {s[2], 0, s[3]},
+                                                       Engine::NavMesh::AllAreas, path));
+            EXPECT_EQ(path.status, Engine::NavMeshPathStatus::PathComplete) << at.x << ", " << at.z;
+        }
+    }
+    EXPECT_NE(world.FindComponent<Harnvik::DynamicEnemyGenerator>(), nullptr);
+    EXPECT_EQ(capture.Errors(), std::vector<std::string>{});
 }

@@ -339,6 +339,95 @@ def enemies(paths):
     return out
 
 
+# ---- Enemy generators --------------------------------------------------------------------------
+# Besides the placed groups: locations whose guards appear when the player walks in (and go when he
+# has left them all), batches dropped beside the player, and waves from the spawner's points.
+SOLDIER = "templates/enemy_soldier.json"
+SOLDIER_ANIMATED = "templates/enemy_soldier_animated.json"
+GUARD = "templates/enemy_guard.json"
+GUARD_TAG = "EnemyGuard"
+
+# Locations near the start areas: (name, centre x, z, size x, z, guard posts (x, z)). None holds
+# a player start, so a level opens quiet and the guards come as the player walks in.
+LOCATIONS = [
+    ("VillageSquare", 0, -12, 30, 16, [(-9, -16), (9, -7), (15, -17)]),      # levels 1, 6, 8
+    ("TownMarket", 20, 180, 30, 14, [(12, 184), (30, 176)]),                # levels 2, 4
+    ("DepotYard", 183, -20, 22, 14, [(177, -24), (190, -16), (186, -25)]),   # levels 3, 7, 9
+    ("CompoundGate", 165, 166, 24, 14, [(158, 170), (172, 168)]),           # levels 5, 10
+]
+
+
+def clear_post(x, z, margin=1.5):
+    """The nearest clear point to (x, z) on a small spiral, or exit when there is none."""
+    for i in range(60):
+        a, d = i * 2.39996, 0.35 * i
+        px, pz = x + math.cos(a) * d, z + math.sin(a) * d
+        if clear(px, pz, margin):
+            return px, pz
+    sys.exit("no clear guard post near (%g, %g)" % (x, z))
+
+
+def locations_node():
+    """The static generator's node at the origin (the level table does not move it) with its
+    locations; a guard post is a child of its location, so its local position is divided by the
+    location's scale."""
+    children = []
+    for name, cx, cz, sx, sz, posts in LOCATIONS:
+        for _, (x, z), _ in [(0, p, 0) for row in STARTS.values() for p in row[1:2]]:
+            if cx - sx / 2 <= x <= cx + sx / 2 and cz - sz / 2 <= z <= cz + sz / 2:
+                sys.exit("location %s holds the player start (%g, %g)" % (name, x, z))
+        points = []
+        for k, (px, pz) in enumerate(posts):
+            px, pz = clear_post(px, pz)
+            # Face the location's centre line across z: the way in the player will most likely come.
+            yaw = 0 if pz < cz else 180
+            points.append({"name": "Guard%d" % (k + 1), "tag": GUARD_TAG,
+                           "position": [r((px - cx) / sx), 0, r((pz - cz) / sz)], "rotation": [0, yaw, 0]})
+        children.append({"name": name, "tag": "Location", "position": [cx, 0, cz], "scale": [sx, 1, sz],
+                         "children": points})
+    return {"name": "Locations", "components": [{"type": "StaticEnemyGenerator", "enemies": [GUARD]}],
+            "children": children}
+
+
+def enemy_generator_node(at):
+    """The node the level table calls Enemy: it carries the batches beside the player (its own
+    place does not matter to them)."""
+    return {"name": "EnemyGenerator", "position": [at[0], 0, at[1]], "components": [
+        {"type": "DynamicEnemyGenerator", "enemiesTemplates": [SOLDIER, SOLDIER_ANIMATED],
+         "minTimeGeneration": 20, "maxTimeGeneration": 35, "maxDistanceToPlayer": 18, "maxNpcCount": 2}]}
+
+
+def respawn_offsets(count=3):
+    """Offsets of the spawn points from the Spawner node, 24 to 34 m out, that stand clear of
+    geometry and inside the rim at every start position the level table gives the spawner."""
+    spawners = sorted({row[2] for row in STARTS.values()})
+    chosen = []
+    for radius in (30.0, 26.0, 34.0):
+        for step in range(24):
+            a = math.radians(step * 15)
+            ox, oz = math.sin(a) * radius, math.cos(a) * radius
+            if not all(-32 < x + ox < 222 and -62 < z + oz < 212 and clear(x + ox, z + oz, 2.0) for x, z in spawners):
+                continue
+            if all(math.hypot(ox - cx, oz - cz) > 18 for cx, cz in chosen):
+                chosen.append((ox, oz))
+            if len(chosen) == count:
+                return chosen
+    sys.exit("only %d spawn points are clear at every spawner position" % len(chosen))
+
+
+def spawner_node(at):
+    """The wave spawner on the node the level table calls Spawner; its "Respawn" points are its
+    children, so they move with it."""
+    points = [{"name": "Respawn%d" % (i + 1), "tag": "Respawn", "position": [r(ox), 0, r(oz)],
+               "rotation": [0, r(math.degrees(math.atan2(-ox, -oz))), 0]}
+              for i, (ox, oz) in enumerate(respawn_offsets())]
+    return {"name": "Spawner", "position": [at[0], 0, at[1]], "components": [
+        {"type": "EnemySpawner", "enemy": SOLDIER, "enemy2": SOLDIER_ANIMATED, "startEnemyCount": 1,
+         "spawnWait": 4, "waveWait": 60, "startWait": 45, "extraEnemiesPerWave": 1,
+         "randomSpawnPositions": False}],
+        "children": points}
+
+
 def rect(amin, amax, pos, size, pivot=(0.5, 0.5)):
     return {"type": "RectTransform", "anchorMin": list(amin), "anchorMax": list(amax), "anchoredPosition": list(pos),
             "sizeDelta": list(size), "pivot": list(pivot)}
@@ -424,8 +513,8 @@ def scene():
             {"name": "Level", "children": geometry}]},
         routes,
         # The three nodes the level table moves: the enemy generator, the spawner and the player.
-        {"name": "EnemyGenerator", "position": [e1[0], 0, e1[1]]},
-        {"name": "Spawner", "position": [s1[0], 0, s1[1]]},
+        enemy_generator_node(e1),
+        spawner_node(s1),
     ]
     nodes += enemies(paths)
     nodes += [
@@ -451,6 +540,7 @@ def scene():
              {"name": "MainCamera", "tag": "MainCamera", "position": [0.5, 0, -2.6], "components": [
                  {"type": "Camera", "fieldOfView": 60, "farClipPlane": 170}, {"type": "AudioListener"}]}]}]},
         {"name": "GameManager", "tag": "GameManager", "components": [gm]},
+        locations_node(),
         canvas(),
     ]
     return {"nodes": nodes}
