@@ -12,6 +12,7 @@
 #include "game/flow/GameManager.h"
 #include "game/input/DesktopInputController.h"
 #include "game/input/DesktopInputControllerGN.h"
+#include "game/menus/MenuTypes.h"
 #include "game/player/PlayerAim.h"
 #include "game/player/PlayerBehaviour.h"
 #include "game/player/PlayerBehaviourGN.h"
@@ -62,6 +63,8 @@ void RegisterGameTypes() {
     // The shot kick and the crosshair.
     Registry::Register<Recoil>("Recoil");
     Registry::Register<PlayerAim>("PlayerAim");
+
+    RegisterMenuTypes();
 }
 
 }  // namespace Harnvik

@@ -1,0 +1,115 @@
+// The splash and menu scenes from content, headless with the real services: the splash leads to
+// the menu, the menu loads without an error line and holds sixty level buttons, and the weapon
+// chosen in the preview is the one the player holds when the play scene starts.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "game/common/GameTypes.h"
+#include "game/flow/GameManager.h"
+#include "game/menus/BoughtWeaponPreview.h"
+#include "game/menus/LevelPager.h"
+#include "game/menus/LockUnlockButton.h"
+#include "game/menus/SaveLoad.h"
+#include "game/menus/levelselectmanager.h"
+#include "game/player/PlayerBehaviour.h"
+#include "game/weapons/PlayerWeapon.h"
+#include "platform/EngineServices.h"
+#include "platform/core/Log.h"
+#include "platform/core/Node.h"
+#include "platform/core/World.h"
+#include "platform/render/Screen.h"
+#include "platform/scenes/SceneManager.h"
+#include "platform/store/PlayerPrefs.h"
+#include "platform/ui/Button.h"
+#include "tests/support/TempDataFolder.h"
+
+namespace {
+class MenuScene : public ::testing::Test {
+protected:
+    void SetUp() override {
+        Harnvik::SaveLoad::ResetForTests();
+        Engine::RegisterEngineTypes();
+        Harnvik::RegisterGameTypes();
+        Engine::Screen::SetResolution(1280, 720, false);
+        services = Engine::AddEngineServices(world, nullptr, true);
+    }
+    void TearDown() override { Harnvik::SaveLoad::ResetForTests(); }
+    void Frames(int n) {
+        for (int i = 0; i < n; ++i) world.Step(1.0 / 60.0);
+    }
+    bool RunUntilScene(const std::string& name, int maxFrames) {
+        for (int i = 0; i < maxFrames && world.Scenes().ActiveSceneName() != name; ++i) Frames(1);
+        return world.Scenes().ActiveSceneName() == name;
+    }
+
+    TestSupport::TempDataFolder data;
+    Engine::World world;
+    Engine::EngineServices services;
+};
+}  // namespace
+
+TEST_F(MenuScene, SplashLeadsToAMenuWithSixtyLevelButtons) {
+    Engine::LogCapture log;
+    ASSERT_TRUE(world.Scenes().LoadNow("splash"));
+    EXPECT_EQ(world.Scenes().ActiveSceneBuildIndex(), 0);
+    ASSERT_TRUE(RunUntilScene("menu", 200));
+    EXPECT_EQ(world.Scenes().ActiveSceneBuildIndex(), 1);
+    auto* select = world.FindComponent<levelselectmanager>();
+    ASSERT_NE(select, nullptr);
+    Frames(2);
+    select->ShowLevels();
+    Frames(1);
+    // Buttons decide their lock when they first show: turn every page once.
+    auto* pager = world.FindComponent<Harnvik::LevelPager>();
+    ASSERT_NE(pager, nullptr);
+    for (int page = 0; page < 2; ++page) {
+        pager->NextPage();
+        Frames(1);
+    }
+    EXPECT_EQ(pager->_currentPage, 2);
+    int buttons = 0, open = 0;
+    for (auto* b : world.FindComponents<LockUnlockButton>()) {
+        ++buttons;
+        if (auto* button = b->GetNode().GetComponent<Engine::Button>(); button && button->interactable)
+            ++open;
+    }
+    EXPECT_EQ(buttons, 60);
+    EXPECT_EQ(open, 1) << "a first run opens level 1 only";
+    EXPECT_EQ(Engine::PlayerPrefs::GetString("UnlockedLevel"), "1");
+    EXPECT_TRUE(log.Errors().empty()) << log.Errors().front();
+}
+
+TEST_F(MenuScene, ChosenWeaponIsInThePlayersHandWhenThePlaySceneStarts) {
+    Engine::PlayerPrefs::SetString("UnlockedLevel", "3");
+    ASSERT_TRUE(world.Scenes().LoadNow("menu"));
+    Frames(2);
+    auto* select = world.FindComponent<levelselectmanager>();
+    ASSERT_NE(select, nullptr);
+    select->StarGame("2");
+    Frames(1);
+    auto* preview = world.FindComponent<Harnvik::BoughtWeaponPreview>();
+    ASSERT_NE(preview, nullptr);
+    preview->ShowNextWeapon();
+    ASSERT_EQ(preview->_weapons[1]->Name(), "Pistol");
+    preview->Play();
+    ASSERT_TRUE(RunUntilScene("play", 60));
+    EXPECT_EQ(world.Scenes().ActiveSceneBuildIndex(), 2);
+    Frames(3);
+    Engine::Node* playerNode = world.FindWithTag("Player");
+    ASSERT_NE(playerNode, nullptr);
+    auto* player = playerNode->GetComponent<Harnvik::PlayerBehaviour>();
+    ASSERT_NE(player, nullptr);
+    EXPECT_EQ(player->CurrentWeaponIndex(), 1);
+    ASSERT_NE(player->CurrentWeaponBehaviour(), nullptr);
+    EXPECT_EQ(player->CurrentWeaponBehaviour()->GetNode().Name(), "Pistol");
+    auto* manager = world.FindComponent<Harnvik::GameManager>();
+    ASSERT_NE(manager, nullptr);
+    EXPECT_EQ(manager->nextLevell, 2) << "the level picked in the menu is played";
+
+    // The panels' "Main menu" leads back to the menu scene.
+    manager->GoHomeByButton();
+    for (int i = 0; i < 60 && world.Scenes().ActiveSceneBuildIndex() != 1; ++i) Frames(1);
+    EXPECT_EQ(world.Scenes().ActiveSceneBuildIndex(), 1);
+    EXPECT_NE(world.FindComponent<levelselectmanager>(), nullptr);
+}
