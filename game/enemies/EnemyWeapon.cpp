@@ -51,7 +51,10 @@ Engine::Node* EnemyWeapon::Fire(Engine::Vector3 positionWhereToFire) {
     if (!bullet) return nullptr;
 
     // The player's hit marker points back at the gun that fired.
-    if (auto* shot = bullet->GetComponent<EnemyBullet>()) shot->SetMasterOfBullet(&GetNode());
+    if (auto* shot = bullet->GetComponent<EnemyBullet>()) {
+        shot->SetMasterOfBullet(&GetNode());
+        shot->SetShooter(GetNode().Root());
+    }
 
     Engine::World::Current().Destroy(bullet, _bulletLifeTime);
     return bullet;

@@ -4,6 +4,7 @@
 #include "platform/core/Node.h"
 #include "platform/core/Time.h"
 #include "platform/physics/Collider.h"
+#include "platform/physics/Physics.h"
 #include "platform/physics/Rigidbody.h"
 
 namespace Harnvik {
@@ -33,6 +34,24 @@ void AbstractBullet::FixedUpdate() {
     _newPos = _startingPosition + _startingAngle * (_startSpeed * elapsed);
     GetNode().LookAt(_newPos);
     if (!CollisionCheck()) _rigidbody->MovePosition(_newPos);
+}
+
+bool AbstractBullet::CastAhead(float distance, int layerMask, Engine::RaycastHit& hit) const {
+    const Engine::Vector3 origin = GetNode().Position();
+    if (!Engine::Physics::Raycast(origin, _startingAngle, hit, distance, layerMask)) return false;
+    const Engine::Node* shooter = _shooter.Get();
+    auto ownedByShooter = [shooter](const Engine::RaycastHit& h) {
+        const Engine::Node* node = h.GetNode();
+        return shooter && node && node->IsChildOf(*shooter);
+    };
+    if (!ownedByShooter(hit)) return true;
+    for (const Engine::RaycastHit& h :
+         Engine::Physics::RaycastAll(origin, _startingAngle, distance, layerMask)) {
+        if (ownedByShooter(h)) continue;
+        hit = h;
+        return true;
+    }
+    return false;
 }
 
 }  // namespace Harnvik

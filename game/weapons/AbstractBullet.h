@@ -6,7 +6,9 @@
 #include "platform/core/Vector.h"
 
 namespace Engine {
+class Node;
 class Rigidbody;
+struct RaycastHit;
 }  // namespace Engine
 
 namespace Harnvik {
@@ -26,6 +28,11 @@ public:
     float StartSpeed() const { return _startSpeed; }
     /// True once the bullet has hit something; it flies no further.
     bool WasUsed() const { return _wasUsed; }
+    /// The root of whoever fired it (set by the gun): the bullet passes that node's own colliders
+    /// (body capsule, damage zones, bones), so a shot that starts in front of a shooter who has
+    /// not turned yet does not stop in the shooter.
+    Engine::Node* Shooter() const { return _shooter.Get(); }
+    void SetShooter(Engine::Node* shooter) { _shooter = shooter; }
 
     /// Designer fields and state of the base, for the Reflect of each kind.
     template <class T>
@@ -50,6 +57,10 @@ protected:
     /// the bullet hit something (it must then set `_wasUsed`). Runs inside the physics tick: it may
     /// create and schedule removal of nodes but must not step physics.
     virtual bool CollisionCheck() = 0;
+    /// The nearest hit within `distance` along the flight from the node's position, against
+    /// `layerMask`, leaving out the shooter's own colliders. One ray, and a second query only when
+    /// the first met the shooter.
+    bool CastAhead(float distance, int layerMask, Engine::RaycastHit& hit) const;
 
     /// The flight direction: the node's forward unit vector at the start.
     Engine::Vector3 _startingAngle;
@@ -59,6 +70,7 @@ protected:
     bool _wasUsed = false;
 
 private:
+    Engine::Ref<Engine::Node> _shooter;
     float _startSpeed = 0.0f;
     float _damage = 0.0f;
     float _shootTime = 0.0f;

@@ -21,9 +21,7 @@ bool EnemyBullet::CollisionCheck() {
     if (distance <= 0.0f) return false;
 
     Engine::RaycastHit hit;
-    if (!Engine::Physics::Raycast(position, _startingAngle, hit, distance,
-                                  Engine::Physics::DefaultRaycastLayers))
-        return false;
+    if (!CastAhead(distance, Engine::Physics::DefaultRaycastLayers, hit)) return false;
     _wasUsed = true;
 
     Engine::Node* target = hit.GetNode();

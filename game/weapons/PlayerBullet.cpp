@@ -83,7 +83,7 @@ bool PlayerBullet::CollisionCheck() {
     if (distance <= 0.0f) return false;
 
     Engine::RaycastHit hit;
-    if (!Engine::Physics::Raycast(position, _startingAngle, hit, distance, _layerMask)) return false;
+    if (!CastAhead(distance, _layerMask, hit)) return false;
 
     // The push: the energy the bullet carries over this tick's stretch, as a continuous force.
     const float speed = distance / Engine::Time::FixedDeltaTime();

@@ -5,6 +5,7 @@
 
 #include "game/common/Tags.h"
 #include "game/input/InputController.h"
+#include "game/weapons/AbstractBullet.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/content/Prefab.h"
 #include "platform/core/Log.h"
@@ -121,6 +122,7 @@ void PlayerWeapon::Fire(Vector3 positionWhereToFire) {
     Engine::Node* bullet = Engine::Instantiate(*_bulletTemplate, muzzle->Position(), muzzle->Rotation());
     if (!bullet) return;
     if (hasTarget) bullet->LookAt(positionWhereToFire);
+    if (auto* shot = bullet->GetComponent<AbstractBullet>()) shot->SetShooter(GetNode().Root());
     Engine::World::Current().Destroy(bullet, _bulletLifeTime);
 }
 

@@ -72,6 +72,25 @@ TEST_F(PlayerBullets, TargetCloserThanOneTicksTravelIsHitInTheFirstTick) {
     EXPECT_EQ(bullet->Position(), Vector3(0, 0, 0)) << "a hit bullet does not move";
 }
 
+// The shooter's own colliders (its body and a child of it) are passed; another body in the same
+// place stops the bullet.
+TEST_F(PlayerBullets, TheShootersOwnCollidersArePassed) {
+    for (const bool own : {true, false}) {
+        Engine::Node* shooter = Box("Shooter", "Untagged", {0, 0, 1}, {1, 2, 1});
+        Engine::Node* arm = Box("Arm", "Untagged", {0, 0, 2}, {0.2f, 0.2f, 0.6f});
+        arm->SetParent(shooter);
+        Engine::Node* wall = Box("Wall", "Concrete", {0, 0, 8}, {3, 3, 0.5f});
+        Engine::Ref<Engine::Node> bullet = Fire(*Bullet(100.0f), {0, 0, -1}, Vector3::Forward());
+        if (own) bullet->GetComponent<Harnvik::PlayerBullet>()->SetShooter(shooter);
+        Step(6);
+        EXPECT_FALSE(bullet) << "own " << own;
+        EXPECT_EQ(wall->ChildCount(), own ? 1 : 0) << "own " << own;
+        world.Destroy(shooter);
+        world.Destroy(wall);
+        Step(1);
+    }
+}
+
 TEST_F(PlayerBullets, HitActsByTheTagOfWhatWasHit) {
     struct Case {
         const char* tag;

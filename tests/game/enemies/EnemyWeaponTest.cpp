@@ -74,5 +74,27 @@ TEST(EnemyWeapon, TheSoldiersShotIsAnEnemyBulletThatKnowsItsGun) {
     EXPECT_EQ(bullets[0]->MasterOfBullet(), &gun->GetNode());
 }
 
+// Heard from behind, the soldier fires before it has turned: the shot starts in front of it and
+// flies back through its own capsule, zones and bones, which it must pass to reach the player.
+TEST(EnemyWeapon, TheShotPassesTheShootersOwnColliders) {
+    EnemyYard yard;
+    StandInPlayer* player = yard.Player({0, 0, -8});
+    player->SetNoise(30.0f);
+    auto prefab = Engine::Assets::Load<Engine::Prefab>("templates/enemy_soldier.json");
+    ASSERT_NE(prefab, nullptr);
+    Engine::Node* soldier = Engine::Instantiate(*prefab, {0, 0, 0}, Engine::Quaternion::Identity());
+    auto* enemy = soldier->GetComponent<Harnvik::EnemyBehaviour>();
+    yard.Step();
+    ASSERT_EQ(enemy->State(), Harnvik::EnemyBehaviour::EnemyState::Attack);
+    const auto bullets = yard.world.FindComponents<Harnvik::EnemyBullet>();
+    ASSERT_EQ(bullets.size(), 1u);
+    ASSERT_GT(bullets[0]->GetNode().Position().z, 0.5f) << "fired from in front of the body";
+    Engine::Ref<Engine::Node> shot(&bullets[0]->GetNode());
+    yard.Step(10);
+    ASSERT_TRUE(shot) << "stopped by something else than the player";
+    EXPECT_TRUE(bullets[0]->WasUsed());
+    EXPECT_LT(shot->Position().z, -5.0f) << "frozen on the way into the player, not in the shooter";
+}
+
 }  // namespace
 }  // namespace HarnvikTest
