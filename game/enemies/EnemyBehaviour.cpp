@@ -280,8 +280,9 @@ void EnemyBehaviour::Patrol() {
 
 void EnemyBehaviour::MoveToPosition(Vector3 target) {
     _strafe = 0.0f;
-    // Re-plan only for a new destination.
-    if (_navMeshAgent->Destination() != target) _navMeshAgent->SetDestination(target);
+    // Re-plan only for a new destination; an agent with none has not planned the origin either.
+    if (!_navMeshAgent->HasDestination() || _navMeshAgent->Destination() != target)
+        _navMeshAgent->SetDestination(target);
     float goal = 0.0f;
     if (_navMeshAgent->RemainingDistance() > _navMeshAgent->stoppingDistance) {
         LookAtPosition(_navMeshAgent->SteeringTarget());

@@ -41,7 +41,10 @@ public:
     /// Asks for a path to `target` (planned in the next navigation step). False when the agent
     /// is disabled or not on a mesh.
     bool SetDestination(Vector3 target);
+    /// Where the agent was last sent; meaningful only while HasDestination().
     Vector3 Destination() const { return _destination; }
+    /// True from a SetDestination until ResetPath: an unset destination is not the origin.
+    bool HasDestination() const { return _hasDestination; }
     /// Clears the path.
     void ResetPath();
     /// Puts the agent at a point on the mesh (and its node there when updatePosition); false

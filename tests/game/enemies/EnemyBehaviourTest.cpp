@@ -109,29 +109,34 @@ TEST(EnemyPerception, AHeardPlayerBehindIsAttackedOnlyWhenTheRayReachesHim) {
     }
 }
 
+// A last known position at the origin is a destination like any other.
 TEST(EnemySearch, ALostPlayerIsSearchedForInTheSameFrameAtHisLastKnownPosition) {
-    EnemyYard yard;
-    const Vector3 seenAt{0, 0, 8};
-    StandInPlayer* player = yard.Player(seenAt);
-    EnemyBehaviour* enemy = yard.Enemy({0, 0, 0});
-    ASSERT_NE(enemy, nullptr);
-    enemy->_aiBehaviour.attackMotion = EnemyBehaviour::AttackMotion::None;
-    yard.Step();
-    ASSERT_EQ(enemy->State(), State::Attack);
+    for (const Vector3 post : {Vector3{0, 0, 0}, Vector3{0, 0, -8}}) {
+        EnemyYard yard;
+        const Vector3 seenAt = post + Vector3{0, 0, 8};
+        StandInPlayer* player = yard.Player(seenAt);
+        EnemyBehaviour* enemy = yard.Enemy(post);
+        ASSERT_NE(enemy, nullptr);
+        enemy->_aiBehaviour.attackMotion = EnemyBehaviour::AttackMotion::None;
+        yard.Step();
+        ASSERT_EQ(enemy->State(), State::Attack);
 
-    player->GetNode().SetPosition({0, 0, -12});  // behind the enemy, silent
-    yard.Step();
-    EXPECT_EQ(enemy->State(), State::Search);
-    EXPECT_EQ(enemy->PreviousPlayerPosition(), seenAt);
-    auto* agent = enemy->GetNode().GetComponent<Engine::NavMeshAgent>();
-    EXPECT_EQ(agent->Destination(), seenAt);
+        player->GetNode().SetPosition(post + Vector3{0, 0, -12});  // behind the enemy, silent
+        yard.Step();
+        EXPECT_EQ(enemy->State(), State::Search);
+        EXPECT_EQ(enemy->PreviousPlayerPosition(), seenAt);
+        auto* agent = enemy->GetNode().GetComponent<Engine::NavMeshAgent>();
+        EXPECT_TRUE(agent->HasDestination());
+        EXPECT_EQ(agent->Destination(), seenAt);
 
-    // Root motion walks it there and it stops within the agent's stopping distance.
-    yard.Step(300);
-    EXPECT_EQ(enemy->State(), State::Search);
-    const Vector3 at = enemy->GetNode().Position();
-    EXPECT_LT(Vector3::Distance({at.x, 0, at.z}, seenAt), agent->stoppingDistance + 0.6f);
-    EXPECT_GT(at.z, 5.0f);
+        // Root motion walks it there and it stops within the agent's stopping distance.
+        yard.Step(300);
+        EXPECT_EQ(enemy->State(), State::Search);
+        const Vector3 at = enemy->GetNode().Position();
+        EXPECT_LT(Vector3::Distance({at.x, 0, at.z}, seenAt), agent->stoppingDistance + 0.6f)
+            << "seen at z " << seenAt.z;
+        EXPECT_GT(at.z, seenAt.z - 3.0f) << "seen at z " << seenAt.z;
+    }
 }
 
 TEST(EnemySearch, WithSearchSettingsNoneTheEnemyStandsForGood) {
