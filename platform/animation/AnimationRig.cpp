@@ -1,5 +1,7 @@
 #include "platform/animation/AnimationRig.h"
 
+#include "platform/animation/BoneSocket.h"
+
 namespace Engine {
 
 Node* AnimationRig::PoseRoot() const {
@@ -11,6 +13,15 @@ bool AnimationRig::HasSkeleton() const {
     for (const Ref<Node>& bone : _bones)
         if (!bone) return false;
     return true;
+}
+
+Node* AnimationRig::Socket(std::string_view name) const {
+    HumanBodyBones bone{};
+    return HumanBoneFromName(name, bone) ? Bone(bone) : nullptr;
+}
+
+void AnimationRig::AttachSockets() const {
+    for (BoneSocket* socket : GetNode().GetComponentsInChildren<BoneSocket>(true)) socket->Attach();
 }
 
 void AnimationRig::WritePose(const HumanPose& pose, const HumanPose* written) const {

@@ -40,11 +40,17 @@ public:
     Node* PoseRoot() const;
     /// True when every bone node exists.
     bool HasSkeleton() const;
+    /// A bone by its HumanBodyBones name ("LeftHand"), or a named socket the rig adds; nullptr
+    /// when it has neither (or has not built it yet). What BoneSocket hangs its node on.
+    virtual Node* Socket(std::string_view name) const;
     /// Writes a pose onto the bone nodes: local rotations, and the hips' local position. With
     /// `written` (the pose written last), only the bones that differ from it are touched.
     void WritePose(const HumanPose& pose, const HumanPose* written = nullptr) const;
 
 protected:
+    /// Attaches every BoneSocket below the rig's node, inactive ones too; a rig calls it once
+    /// its bones exist.
+    void AttachSockets() const;
     void SetSkeleton(const HumanSkeleton& skeleton) { _skeleton = skeleton; }
     void SetBone(HumanBodyBones bone, Node* node) {
         _bones[static_cast<std::size_t>(bone)] = Ref<Node>(node);

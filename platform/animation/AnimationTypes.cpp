@@ -2,6 +2,7 @@
 
 #include "platform/animation/Animator.h"
 #include "platform/animation/AnimatorController.h"
+#include "platform/animation/BoneSocket.h"
 #include "platform/animation/SoldierRig.h"
 #include "platform/animation/SoldierRigDescription.h"
 #include "platform/core/Registry.h"
@@ -13,6 +14,7 @@ void RegisterAnimationTypes() {
     RegisterSoldierRigDescriptionLoader();
     Registry::Register<Animator>("Animator");
     Registry::Register<SoldierRig>("SoldierRig");
+    Registry::Register<BoneSocket>("BoneSocket");
 }
 
 }  // namespace Engine

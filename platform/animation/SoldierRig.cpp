@@ -110,6 +110,12 @@ void SoldierRig::Build() {
     if (ragdoll) BuildRagdoll(d);
     // Start in the rest pose the animator would otherwise write on its first frame.
     WritePose(HumanPose::Rest());
+    AttachSockets();
+}
+
+Node* SoldierRig::Socket(std::string_view name) const {
+    if (name == "WeaponSocket") return _socket.Get();
+    return AnimationRig::Socket(name);
 }
 
 void SoldierRig::BuildVisuals(const SoldierRigDescription& d) {

@@ -43,6 +43,8 @@ public:
     int FindClip(std::string_view name) const override;
     void SampleClip(int clip, const ClipSampleInput& input, HumanPose& out) const override;
 
+    /// A bone by name, or "WeaponSocket" (the right hand's grip).
+    Node* Socket(std::string_view name) const override;
     /// Where a gun goes: a node in the right hand at the grip, its +z along the barrel.
     Node* WeaponSocket() const { return _socket.Get(); }
     /// The prop rifle (nullptr without `rifle`).

@@ -5,6 +5,7 @@ target_sources(platform PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/Animator.cpp
   ${CMAKE_CURRENT_LIST_DIR}/AnimatorController.cpp
   ${CMAKE_CURRENT_LIST_DIR}/BlendTree.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/BoneSocket.cpp
   ${CMAKE_CURRENT_LIST_DIR}/HumanBones.cpp
   ${CMAKE_CURRENT_LIST_DIR}/SoldierClips.cpp
   ${CMAKE_CURRENT_LIST_DIR}/SoldierRig.cpp

@@ -68,7 +68,7 @@ protected:
         counter = root->FindChild("Canvas/Counter")->GetComponent<Engine::Text>();
         peaceful = root->FindChild("Canvas/Crosshair/Peaceful")->GetComponent<Engine::Image>();
         enemy = root->FindChild("Canvas/Crosshair/Enemy")->GetComponent<Engine::Image>();
-        pistol = playerNode->FindChild("Pistol")->GetComponent<Harnvik::PlayerWeapon>();
+        pistol = Part("Pistol")->GetComponent<Harnvik::PlayerWeapon>();
         input = root->FindChild("InputController")->GetComponent<Harnvik::InputController>();
         source = playerNode->GetComponent<Engine::AudioSource>();
         ASSERT_TRUE(target && counter && peaceful && enemy && pistol && input && source);

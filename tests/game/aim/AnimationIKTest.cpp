@@ -4,8 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <tuple>
 
 #include "platform/animation/HumanBones.h"
+#include "platform/animation/SoldierRig.h"
 #include "platform/core/Mathf.h"
 #include "platform/core/Quaternion.h"
 #include "tests/game/aim/AimFixture.h"
@@ -73,22 +75,78 @@ TEST_F(Body, DeathWritesTheLiteralIsAiming) {
     EXPECT_FALSE(player->IsAiming());
 }
 
+/// How far the left hand is from the grip of `gun` (metres) and how far its rotation is off the
+/// grip's (degrees), as drawn: after the frame's pose, IK and late turns.
+struct GripError {
+    float distance;
+    float degrees;
+};
+GripError LeftHandOff(const Engine::Animator& animator, const Harnvik::PlayerWeapon& gun) {
+    const Engine::Node* hand = animator.GetBoneTransform(Engine::HumanBodyBones::LeftHand);
+    const Engine::Node* grip = gun.LeftHandIk();
+    if (!hand || !grip) return {1e9f, 180.0f};
+    return {Vector3::Distance(hand->Position(), grip->Position()),
+            Quaternion::Angle(hand->Rotation(), grip->Rotation())};
+}
+
+struct PoseCase {
+    const char* name;
+    const char* replay;  // from the settled yard; the gun change (if any) comes first
+    bool crouched;
+    bool running;
+};
+void PrintTo(const PoseCase& c, std::ostream* os) { *os << c.name; }
+
+class GunInTheHands : public AimYard, public ::testing::WithParamInterface<std::tuple<PoseCase, bool>> {};
+
+// In every pose the gun rides on the right hand's weapon socket and the left hand holds its
+// grip: standing, walking, strafing, running (the arms lowered), crouched and crouch-walking.
+TEST_P(GunInTheHands, RidesTheRightHandWithTheLeftHandOnItsGrip) {
+    const auto& [pose, pistolInHand] = GetParam();
+    BuildAim();
+    ArmRifle();
+    Settle();
+    if (pistolInHand) Tap("Alpha2");
+    Harnvik::PlayerWeapon* gun = pistolInHand ? pistol : rifle;
+    ASSERT_EQ(player->CurrentWeaponBehaviour(), gun);
+    Replay(pose.replay);
+    Steps(60);
+    ASSERT_EQ(player->IsCrouching(), pose.crouched);
+    ASSERT_EQ(player->IsRunning(), pose.running);
+
+    const auto* soldier = playerNode->GetComponent<Engine::SoldierRig>();
+    ASSERT_TRUE(soldier && soldier->WeaponSocket());
+    EXPECT_EQ(gun->GetNode().Parent(), soldier->WeaponSocket());
+    EXPECT_LT(Vector3::Distance(gun->GetNode().Position(), soldier->WeaponSocket()->Position()), 1e-4f);
+    EXPECT_LT(Quaternion::Angle(gun->GetNode().Rotation(), soldier->WeaponSocket()->Rotation()), 0.01f);
+    const GripError off = LeftHandOff(*animator, *gun);
+    EXPECT_LT(off.distance, 0.02f) << "the left hand is on the grip";
+    EXPECT_LT(off.degrees, 3.0f);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Body, GunInTheHands,
+    ::testing::Combine(::testing::Values(PoseCase{"Standing", "", false, false},
+                                         PoseCase{"Walking", "F 1 key down W\n", false, false},
+                                         PoseCase{"Strafing", "F 1 key down D\n", false, false},
+                                         PoseCase{"Running", "F 1 key down LeftShift\nF 1 key down W\n", false, true},
+                                         PoseCase{"Crouched", "F 1 key down C\nF 2 key up C\n", true, false},
+                                         PoseCase{"CrouchWalking", "F 1 key down C\nF 2 key up C\nF 3 key down W\n",
+                                                  true, false}),
+                       ::testing::Bool()),
+    [](const ::testing::TestParamInfo<std::tuple<PoseCase, bool>>& c) {
+        return std::string(std::get<0>(c.param).name) + (std::get<1>(c.param) ? "Pistol" : "Rifle");
+    });
+
 // Crouching wins over the reload for aiming, yet the clip has the left hand for the reload;
 // afterwards the hand grips the gun in hand again, also after a gun change.
 TEST_F(Body, LeftHandGripsTheGunExceptDuringAReload) {
     BuildAim();
     ArmRifle();
     Settle();
-    const Engine::Node* rifleGrip = rifle->LeftHandIk();
     EXPECT_EQ(animator->GetIKPositionWeight(AvatarIKGoal::LeftHand), 1.0f);
     EXPECT_EQ(animator->GetIKRotationWeight(AvatarIKGoal::LeftHand), 1.0f);
-    EXPECT_LT(Vector3::Distance(animator->GetIKPosition(AvatarIKGoal::LeftHand), rifleGrip->Position()),
-              1e-4f);
-    EXPECT_LT(Quaternion::Angle(animator->GetIKRotation(AvatarIKGoal::LeftHand), rifleGrip->Rotation()),
-              0.01f);
-    const Engine::Node* hand = animator->GetBoneTransform(Engine::HumanBodyBones::LeftHand);
-    ASSERT_NE(hand, nullptr);
-    EXPECT_LT(Vector3::Distance(hand->Position(), rifleGrip->Position()), 0.05f) << "the hand is on the grip";
+    EXPECT_LT(LeftHandOff(*animator, *rifle).distance, 0.02f) << "the hand is on the grip";
 
     Replay("F 1 mouse down 0\nF 2 mouse up 0\nF 4 key down C\nF 5 key up C\nF 8 key down R\nF 9 key up R\n");
     Steps(12);
@@ -102,10 +160,9 @@ TEST_F(Body, LeftHandGripsTheGunExceptDuringAReload) {
     Steps(150);
     ASSERT_FALSE(player->IsReloading());
     EXPECT_EQ(animator->GetIKPositionWeight(AvatarIKGoal::LeftHand), 1.0f);
+    EXPECT_LT(LeftHandOff(*animator, *rifle).distance, 0.02f);
     Tap("Alpha2");
-    EXPECT_LT(
-        Vector3::Distance(animator->GetIKPosition(AvatarIKGoal::LeftHand), pistol->LeftHandIk()->Position()),
-        1e-4f);
+    EXPECT_LT(LeftHandOff(*animator, *pistol).distance, 0.02f);
 }
 
 TEST_F(Body, HandlingAGrenadeFreesTheLeftHand) {

@@ -239,7 +239,7 @@ TEST_F(Weapons, GrenadeTakeOutWithTheScopeOpenClosesItFirst) {
 
     const std::vector<Engine::Node*> grenades = Grenades();
     ASSERT_EQ(grenades.size(), 1u);
-    Engine::Node* hand = playerNode->FindChild("GrenadeHand");
+    Engine::Node* hand = Part("GrenadeHand");
     EXPECT_EQ(grenades[0]->Parent(), hand);
     EXPECT_LT(Vector3::Distance(grenades[0]->Position(), hand->Position()), 1e-4f);
     EXPECT_TRUE(grenades[0]->GetComponent<Engine::Rigidbody>()->isKinematic);
@@ -257,7 +257,7 @@ TEST_F(Weapons, HeldGrenadeBlocksTheGunThenTheClipThrowsItAlongTheView) {
     Steps(39);
     ASSERT_EQ(Grenades().size(), 1u);
     Engine::Node* grenade = Grenades()[0];
-    EXPECT_EQ(grenade->Parent(), playerNode->FindChild("GrenadeHand"));
+    EXPECT_EQ(grenade->Parent(), Part("GrenadeHand"));
     EXPECT_EQ(rifle->BulletsInMag(), 30) << "no fire with a grenade in hand";
     EXPECT_FALSE(player->IsReloading());
     EXPECT_FALSE(player->IsScoping());

@@ -106,7 +106,7 @@ TEST_F(Camera, ScopeMovesToTheSightAndZooms) {
     Settle();
     player->ScopeOn();
     Steps(120);
-    const Engine::Node* sight = playerNode->FindChild("Rifle/Sight");
+    const Engine::Node* sight = Part("Rifle")->FindChild("Sight");
     EXPECT_LT(Vector3::Distance(cameraNode->Position(), sight->Position()), 1e-3f);
     EXPECT_NEAR(cameraNode->GetComponent<Engine::Camera>()->fieldOfView, 35.0f, 0.01f);
 

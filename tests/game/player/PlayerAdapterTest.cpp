@@ -38,24 +38,24 @@ protected:
 TEST_F(PlayerAdapter, SavedWeaponGoesIntoTheHand) {
     BuildWithAdapter(1);
     EXPECT_EQ(player->CurrentWeaponIndex(), 1);
-    EXPECT_TRUE(playerNode->FindChild("Pistol")->ActiveSelf());
-    EXPECT_FALSE(playerNode->FindChild("Rifle")->ActiveSelf());
+    EXPECT_TRUE(Part("Pistol")->ActiveSelf());
+    EXPECT_FALSE(Part("Rifle")->ActiveSelf());
     EXPECT_EQ(player->CurrentWeaponBehaviour(),
-              playerNode->FindChild("Pistol")->GetComponent<Harnvik::PlayerWeapon>());
-    EXPECT_EQ(player->WeaponSettings().CurrentWeapon(), playerNode->FindChild("Pistol"));
+              Part("Pistol")->GetComponent<Harnvik::PlayerWeapon>());
+    EXPECT_EQ(player->WeaponSettings().CurrentWeapon(), Part("Pistol"));
 }
 
 TEST_F(PlayerAdapter, NoSavedWeaponKeepsTheScenesGun) {
     BuildWithAdapter(-1);
     EXPECT_EQ(player->CurrentWeaponIndex(), 0);
-    EXPECT_TRUE(playerNode->FindChild("Rifle")->ActiveSelf());
+    EXPECT_TRUE(Part("Rifle")->ActiveSelf());
 }
 
 TEST_F(PlayerAdapter, OutOfRangeSavedWeaponIsOneErrorLine) {
     Engine::LogCapture capture;
     BuildWithAdapter(7);
     EXPECT_EQ(player->CurrentWeaponIndex(), 0);
-    EXPECT_TRUE(playerNode->FindChild("Rifle")->ActiveSelf());
+    EXPECT_TRUE(Part("Rifle")->ActiveSelf());
     EXPECT_EQ(capture.Errors().size(), 1u);
 }
 

@@ -7,6 +7,7 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "game/camera/TPSCamera.h"
 #include "game/common/GameTypes.h"
@@ -79,8 +80,19 @@ protected:
         camera = rig->GetComponent<Harnvik::TPSCamera>();
         pivot = rig->FindChild("Pivot");
         cameraNode = pivot->FindChild("MainCamera");
-        rifle = playerNode->FindChild("Rifle")->GetComponent<Harnvik::PlayerWeapon>();
+        rifle = Part("Rifle")->GetComponent<Harnvik::PlayerWeapon>();
         ASSERT_TRUE(player && animator && capsule && camera && rifle);
+    }
+
+    /// The first node of that name in the player's subtree, depth first (guns and the grenade
+    /// hand ride on bones, so their paths run through the skeleton); nullptr when there is none.
+    Engine::Node* Part(std::string_view name) const { return FindBelow(*playerNode, name); }
+    static Engine::Node* FindBelow(Engine::Node& node, std::string_view name) {
+        for (Engine::Node* child : node.Children()) {
+            if (child->Name() == name) return child;
+            if (Engine::Node* found = FindBelow(*child, name)) return found;
+        }
+        return nullptr;
     }
 
     /// Gives the rifle a plain bullet: a node that only has to be placed, turned and removed.

@@ -1,6 +1,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/animation/BoneSocket.h"
 #include "platform/core/Log.h"
 #include "platform/render/MeshRenderer.h"
 #include "tests/platform/animation/SoldierFixture.h"
@@ -31,6 +32,51 @@ TEST_F(SoldierRigBuild, BuildsEveryBoneWithItsMeshPartsAndTheRifleSockets) {
     const Vector3 origin = a->GetNode().Position();
     EXPECT_NEAR(a->GetBoneTransform(HumanBodyBones::LeftFoot)->Position().y - origin.y, 0.08f, 1e-3f);
     EXPECT_NEAR(a->GetBoneTransform(HumanBodyBones::Head)->Position().y - origin.y, 1.6f, 0.05f);
+}
+
+// Content hangs nodes on bones the rig builds only when it wakes: each socket moves under its
+// bone keeping its local placement, inactive ones too; a name the rig lacks stays put and says so.
+TEST_F(SoldierRigBuild, BoneSocketsRideTheirBonesAndAnUnknownBoneIsReported) {
+    auto detached = std::make_unique<Node>("Soldier");
+    detached->AddComponent<SoldierRig>();
+    detached->AddComponent<Animator>()->controller = Content("animation/player.json");
+    struct Case {
+        const char* name;
+        const char* bone;
+        bool active;
+    };
+    const std::vector<Case> cases = {{"Gun", "WeaponSocket", true},
+                                     {"Spare", "WeaponSocket", false},
+                                     {"Grenade", "LeftHand", true},
+                                     {"Tail", "Tail", true}};
+    for (const Case& c : cases) {
+        auto child = std::make_unique<Node>(c.name);
+        child->SetLocalPosition({0.0f, 0.1f, 0.2f});
+        child->AddComponent<BoneSocket>()->bone = c.bone;
+        child->SetActive(c.active);
+        detached->AddChild(std::move(child));
+    }
+    LogCapture capture;
+    Node& soldier = *world.Attach(std::move(detached));
+    auto* rig = soldier.GetComponent<SoldierRig>();
+    const auto find = [&](const char* name) {
+        for (auto* socket : soldier.GetComponentsInChildren<BoneSocket>(true))
+            if (socket->GetNode().Name() == name) return &socket->GetNode();
+        return static_cast<Node*>(nullptr);
+    };
+    EXPECT_EQ(find("Gun")->Parent(), rig->WeaponSocket());
+    EXPECT_EQ(find("Spare")->Parent(), rig->WeaponSocket()) << "inactive sockets attach too";
+    EXPECT_FALSE(find("Spare")->ActiveSelf());
+    EXPECT_EQ(find("Grenade")->Parent(), rig->Bone(HumanBodyBones::LeftHand));
+    EXPECT_EQ(find("Gun")->LocalPosition(), (Vector3{0.0f, 0.1f, 0.2f}));
+    EXPECT_EQ(find("Tail")->Parent(), &soldier);
+    ASSERT_EQ(capture.Errors().size(), 1u);
+    EXPECT_NE(capture.Errors()[0].find("'Tail'"), std::string::npos) << capture.Errors()[0];
+
+    // Posed, the socket follows its bone.
+    Step(10);
+    const Node* hand = rig->Bone(HumanBodyBones::LeftHand);
+    EXPECT_LT(Vector3::Distance(find("Grenade")->Position(), hand->TransformPoint({0.0f, 0.1f, 0.2f})), 1e-4f);
 }
 
 TEST_F(SoldierRigBuild, AClipTheRigLacksIsReportedOncePerControllerAndHoldsTheRestPose) {
