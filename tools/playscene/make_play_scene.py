@@ -477,6 +477,12 @@ def canvas():
         "children": hud + load_panels()}
 
 
+# The player's aim point rides on the camera, far along its view: the spine pitches and turns
+# with the view, and a shot at the sky (nothing under the crosshair) flies along the view.
+LOOK_AT = "/CameraRig/Pivot/MainCamera/LookAt"
+LOOK_AT_DISTANCE = 1000
+
+
 def scene():
     geometry = world_nodes()
     routes, paths = patrol_routes()
@@ -522,6 +528,7 @@ def scene():
          "rotation": [0, 180, 0],
          "overrides": {"PlayerBehaviour": {
              "_cameraBehaviour": "/CameraRig",
+             "_ikSettings": {"_lookAt": LOOK_AT},
              "_weaponSettings": {"_allWeapons": ["Rifle", "Pistol"], "_currentWeapon": "Rifle",
                                  "_bulletCountText": "/Canvas/BulletCount"}}},
          "components": [
@@ -538,7 +545,8 @@ def scene():
              "_playerCameraSettings": {"_camPositionOffset": [0.5, 0, -2.6], "_wallLayers": 4097}}],
          "children": [{"name": "Pivot", "position": [0, 1.6, 0], "children": [
              {"name": "MainCamera", "tag": "MainCamera", "position": [0.5, 0, -2.6], "components": [
-                 {"type": "Camera", "fieldOfView": 60, "farClipPlane": 170}, {"type": "AudioListener"}]}]}]},
+                 {"type": "Camera", "fieldOfView": 60, "farClipPlane": 170}, {"type": "AudioListener"}],
+              "children": [{"name": "LookAt", "position": [0, 0, LOOK_AT_DISTANCE]}]}]}]},
         {"name": "GameManager", "tag": "GameManager", "components": [gm]},
         locations_node(),
         canvas(),

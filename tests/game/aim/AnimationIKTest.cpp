@@ -191,7 +191,8 @@ TEST_F(Body, SpineTurnsToTheAimPointWithTheDesignersExtraTurn) {
     Engine::Node* spine = animator->GetBoneTransform(Engine::HumanBodyBones::Spine);
     ASSERT_NE(spine, nullptr);
     ASSERT_EQ(player->IKSettings().Spine(), spine) << "the rig's spine bone stands in for an unset spine";
-    Engine::Node* lookAt = playerNode->FindChild("LookAt");
+    Engine::Node* lookAt = player->IKSettings().LookAt();
+    ASSERT_EQ(lookAt, cameraNode->FindChild("LookAt"));
     lookAt->SetPosition(spine->Position() + Vector3{10.0f, 0.0f, 10.0f});  // 45 degrees right
 
     Steps(1);

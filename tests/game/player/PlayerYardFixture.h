@@ -2,7 +2,7 @@
 
 // A small yard built from text in the headless engine with every game service: flat ground, the
 // keyboard-and-mouse controller, the player from templates/player.json and an over-the-shoulder
-// camera rig. Tests drive it with input replays, as a person would.
+// camera rig whose camera carries the player's aim point 1000 m along its view. Tests drive it with input replays, as a person would.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -59,12 +59,14 @@ protected:
           { "name": "InputController", "tag": "InputController", "components": [
               { "type": "DesktopInputController", "_runSupported": true, "_showInputInformation": false }] },
           { "name": "Player", "template": "templates/player.json", "position": [0, 0.02, 0],
-            "overrides": { "PlayerBehaviour": { "_cameraBehaviour": "/Yard/CameraRig" } } },
+            "overrides": { "PlayerBehaviour": { "_cameraBehaviour": "/Yard/CameraRig",
+                                                "_ikSettings": { "_lookAt": "/Yard/CameraRig/Pivot/MainCamera/LookAt" } } } },
           { "name": "CameraRig", "components": [{ "type": "TPSCamera", "_target": "/Yard/Player", "_pivot": "Pivot",
               "_playerCameraSettings": )" +
                                  rigSettings + R"( }],
             "children": [{ "name": "Pivot", "position": [0.5, 1.6, 0], "children": [
-              { "name": "MainCamera", "tag": "MainCamera", "position": [0, 0, -3], "components": [{ "type": "Camera" }] }] }] }
+              { "name": "MainCamera", "tag": "MainCamera", "position": [0, 0, -3], "components": [{ "type": "Camera" }],
+                "children": [{ "name": "LookAt", "position": [0, 0, 1000] }] }] }] }
           )" + extraChildren + R"(
         ] } })";
         auto prefab = Engine::Prefab::FromString(text, "tests/yard");
