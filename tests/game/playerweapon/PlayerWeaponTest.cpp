@@ -65,7 +65,7 @@ TEST_P(FireRate, HeldFireShootsOnceEveryIntervalRoundedUpToFrames) {
     const FireRateCase& c = GetParam();
     Build();
     ArmRifle();
-    Harnvik::PlayerWeapon* pistol = playerNode->FindChild("Pistol")->GetComponent<Harnvik::PlayerWeapon>();
+    Harnvik::PlayerWeapon* pistol = Part("Pistol")->GetComponent<Harnvik::PlayerWeapon>();
     ASSERT_NE(pistol, nullptr);
     SetField(*pistol, "_bulletTemplate", bullet);
     Settle();
