@@ -33,6 +33,8 @@ const char* kUsage = R"(Usage: bench_scene [options]
   --modes M,M      headless, windowed, passes (windowed with each GPU pass finished; default all)
   --stress N,N     also headless runs of the stress scene with N enemies (e.g. 50,100,200,500)
   --resolution WxH window size (default 1280x720)
+  --render-scale S share of the window's size the 3D view is drawn at (0.25 to 1, default 1)
+  --dynamic-resolution  let the renderer lower the render scale to hold 60 fps
   --json FILE      write the report as JSON
 )";
 
@@ -83,6 +85,9 @@ json RunChild(const std::string& self, const RunConfig& c, const std::filesystem
                                      "--out",
                                      out};
     if (c.gpuPassTiming) args.emplace_back("--gpu-pass-timing");
+    if (c.dynamicResolution) args.emplace_back("--dynamic-resolution");
+    args.emplace_back("--render-scale");
+    args.push_back(std::to_string(c.renderScale));
     if (c.stressEnemies > 0) {
         args.emplace_back("--stress");
         args.push_back(std::to_string(c.stressEnemies));
@@ -167,6 +172,10 @@ int main(int argc, char** argv) {
                 base.dataDir = value();
             } else if (a == "--out" && hasValue) {
                 out = value();
+            } else if (a == "--render-scale" && hasValue) {
+                base.renderScale = std::stof(value());
+            } else if (a == "--dynamic-resolution") {
+                base.dynamicResolution = true;
             } else if (a == "--gpu-pass-timing") {
                 base.gpuPassTiming = true;
             } else {

@@ -23,6 +23,8 @@ std::string RunName(const json& run) {
     if (run.contains("stressEnemies"))
         return name + " stress " + std::to_string(run["stressEnemies"].get<int>());
     name += " level " + std::to_string(run.value("level", 0));
+    if (run.value("renderScale", 1.0) < 0.999)
+        name += " scale " + std::to_string(run["renderScale"].get<double>()).substr(0, 4);
     if (run.value("gpuPassTiming", false)) name += " (pass timing)";
     return name;
 }
@@ -135,8 +137,8 @@ void JudgeGoals(json& report) {
 void PrintReport(const json& report) {
     std::printf("\nScene benchmark: %s, %d frames per run after %d warm-up frames, 1/60 s steps\n",
                 report.value("machine", "").c_str(), report.value("frames", 0), report.value("warmup", 0));
-    std::printf("\n%-36s %8s %8s %8s %8s %8s %8s %9s %8s\n", "run", "median", "p99", "worst", "fps", "mean fps",
-                "cpu ms", "memory MB", "load s");
+    std::printf("\n%-36s %8s %8s %8s %8s %8s %8s %9s %8s\n", "run", "median", "p99", "worst", "fps",
+                "mean fps", "cpu ms", "memory MB", "load s");
     for (const json& run : report["runs"]) {
         if (run.contains("error")) {
             std::printf("%-36s error: %s\n", RunName(run).c_str(), run["error"].get<std::string>().c_str());

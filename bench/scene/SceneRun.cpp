@@ -29,7 +29,9 @@ using Clock = std::chrono::steady_clock;
 double CpuSeconds() {
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
-    auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + 1e-6 * static_cast<double>(t.tv_usec); };
+    auto seconds = [](const timeval& t) {
+        return static_cast<double>(t.tv_sec) + 1e-6 * static_cast<double>(t.tv_usec);
+    };
     return seconds(usage.ru_utime) + seconds(usage.ru_stime);
 }
 
@@ -65,6 +67,8 @@ nlohmann::json PlayRun(const RunConfig& config) {
     }
     const Engine::EngineServices services = Engine::AddEngineServices(world, window, !config.windowed);
     world.AddService(std::make_unique<Engine::AutoplayService>(*services.input));
+    services.render->GetSettings().renderScale = config.renderScale;
+    services.render->GetSettings().dynamicResolution = config.dynamicResolution;
 
     const std::string scene = config.stressEnemies > 0 ? "stress" : "play";
     const auto loadStart = Clock::now();
@@ -108,6 +112,7 @@ nlohmann::json PlayRun(const RunConfig& config) {
     out["level"] = config.level;
     if (config.stressEnemies > 0) out["stressEnemies"] = config.stressEnemies;
     out["resolution"] = std::to_string(config.width) + "x" + std::to_string(config.height);
+    out["renderScale"] = services.render->RenderScale();
     out["loadSeconds"] = loadSeconds;
     out["sceneReadSeconds"] = readSeconds;
     out["wallSeconds"] = wall;

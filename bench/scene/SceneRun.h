@@ -17,6 +17,9 @@ struct RunConfig {
     int width = 1280;
     int height = 720;
     std::string dataDir;
+    /// The renderer's render scale, and whether dynamic resolution may lower it.
+    float renderScale = 1.0f;
+    bool dynamicResolution = false;
     /// Above 0: the stress scene with this many active enemies instead of a level.
     int stressEnemies = 0;
 };

@@ -158,6 +158,22 @@ void main() {
 }
 )";
 
+const char* kUpscaleVertex = R"(
+out vec2 vUv;
+void main() {
+    vec2 p = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2));
+    vUv = p;
+    gl_Position = vec4(p * 2.0 - 1.0, 0.0, 1.0);
+}
+)";
+
+const char* kUpscaleFragment = R"(
+in vec2 vUv;
+out vec4 oColor;
+uniform sampler2D uScene;
+void main() { oColor = texture(uScene, vUv); }
+)";
+
 const char* kParticleVertex = R"(
 layout(location = 0) in vec4 iPositionSize;
 layout(location = 1) in vec4 iColor;
@@ -341,6 +357,8 @@ public:
 
 private:
     void EnsureTarget(int width, int height);
+    void EnsureSceneTarget(int width, int height);
+    GLuint SceneTarget() const;
     const GpuMesh* MeshFor(const std::shared_ptr<const Mesh>& mesh);
     GLuint TextureFor(const std::shared_ptr<const Texture>& texture, GLuint fallback);
     const GpuTerrain* TerrainFor(const std::shared_ptr<const TerrainData>& terrain);
@@ -356,7 +374,7 @@ private:
     GLuint MakeTexture(int width, int height, const std::uint8_t* rgba, bool repeat);
 
     Window& _window;
-    Program _lit, _terrain, _depth, _sky, _particle, _ui;
+    Program _lit, _terrain, _depth, _sky, _particle, _ui, _upscale;
     GLuint _instanceVbo = 0;
     std::size_t _instanceCapacity = 0;
     GLuint _emptyVao = 0;
@@ -366,8 +384,14 @@ private:
     std::size_t _uiCapacity = 0;
     GLuint _white = 0, _dot = 0, _clear = 0;
     GLuint _fbo = 0, _fboColor = 0, _fboDepth = 0;
-    // With multisampling the scene is drawn here and resolved into _fbo before the UI.
+    // A 3D view smaller than the frame buffer (the render scale) is drawn here (colour as a
+    // texture) and scaled up into _fbo before the UI.
+    GLuint _sceneFbo = 0, _sceneColor = 0, _sceneDepth = 0;
+    int _sceneWidth = 0, _sceneHeight = 0;
+    bool _scaled = false;
+    // With multisampling the scene is drawn here (at the 3D view's size) and resolved before the UI.
     GLuint _msFbo = 0, _msColor = 0, _msDepth = 0;
+    int _msWidth = 0, _msHeight = 0;
     int _fboWidth = 0, _fboHeight = 0;
     GLuint _shadowFbo = 0, _shadowMap = 0;
     int _shadowSize;
@@ -400,7 +424,9 @@ bool GlBackend::Init() {
     _sky.id = Link(kSkyVertex, kSkyFragment, "sky");
     _particle.id = Link(kParticleVertex, kParticleFragment, "particles");
     _ui.id = Link(kUiVertex, kUiFragment, "ui");
-    if (!_lit.id || !_terrain.id || !_depth.id || !_sky.id || !_particle.id || !_ui.id) return false;
+    _upscale.id = Link(kUpscaleVertex, kUpscaleFragment, "upscale");
+    if (!_lit.id || !_terrain.id || !_depth.id || !_sky.id || !_particle.id || !_ui.id || !_upscale.id)
+        return false;
 
     glGenBuffers(1, &_instanceVbo);
     glGenVertexArrays(1, &_emptyVao);
@@ -483,18 +509,18 @@ GlBackend::~GlBackend() {
         glDeleteBuffers(1, &t.ebo);
         glDeleteTextures(1, &t.splat);
     }
-    for (Program* p : {&_lit, &_terrain, &_depth, &_sky, &_particle, &_ui})
+    for (Program* p : {&_lit, &_terrain, &_depth, &_sky, &_particle, &_ui, &_upscale})
         if (p->id) glDeleteProgram(p->id);
     const GLuint buffers[] = {_instanceVbo, _particleVbo, _uiVbo};
     glDeleteBuffers(3, buffers);
     const GLuint arrays[] = {_emptyVao, _particleVao, _uiVao};
     glDeleteVertexArrays(3, arrays);
-    const GLuint textures[] = {_white, _dot, _clear, _fboColor, _shadowMap};
-    glDeleteTextures(5, textures);
-    const GLuint renderbuffers[] = {_fboDepth, _msColor, _msDepth};
-    glDeleteRenderbuffers(3, renderbuffers);
-    const GLuint fbos[] = {_fbo, _shadowFbo, _msFbo};
-    glDeleteFramebuffers(3, fbos);
+    const GLuint textures[] = {_white, _dot, _clear, _fboColor, _shadowMap, _sceneColor};
+    glDeleteTextures(6, textures);
+    const GLuint renderbuffers[] = {_fboDepth, _msColor, _msDepth, _sceneDepth};
+    glDeleteRenderbuffers(4, renderbuffers);
+    const GLuint fbos[] = {_fbo, _shadowFbo, _msFbo, _sceneFbo};
+    glDeleteFramebuffers(4, fbos);
 }
 
 void GlBackend::EnsureTarget(int width, int height) {
@@ -516,7 +542,37 @@ void GlBackend::EnsureTarget(int width, int height) {
     if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
         Log::Error("Renderer: the frame buffer of " + std::to_string(width) + "x" + std::to_string(height) +
                    " is incomplete");
-    if (_samples > 1) {
+    _fboWidth = width;
+    _fboHeight = height;
+    _drewFrame = false;
+}
+
+void GlBackend::EnsureSceneTarget(int width, int height) {
+    _scaled = width != _fboWidth || height != _fboHeight;
+    if (_scaled && (!_sceneFbo || width != _sceneWidth || height != _sceneHeight)) {
+        if (!_sceneFbo) {
+            glGenFramebuffers(1, &_sceneFbo);
+            glGenTextures(1, &_sceneColor);
+            glGenRenderbuffers(1, &_sceneDepth);
+        }
+        glBindTexture(GL_TEXTURE_2D, _sceneColor);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        glBindRenderbuffer(GL_RENDERBUFFER, _sceneDepth);
+        glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, width, height);
+        glBindFramebuffer(GL_FRAMEBUFFER, _sceneFbo);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, _sceneColor, 0);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, _sceneDepth);
+        if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
+            Log::Error("Renderer: the 3D view's frame buffer of " + std::to_string(width) + "x" +
+                       std::to_string(height) + " is incomplete");
+        _sceneWidth = width;
+        _sceneHeight = height;
+    }
+    if (_samples > 1 && (!_msFbo || width != _msWidth || height != _msHeight)) {
         if (!_msFbo) {
             glGenFramebuffers(1, &_msFbo);
             glGenRenderbuffers(1, &_msColor);
@@ -534,10 +590,14 @@ void GlBackend::EnsureTarget(int width, int height) {
                        "x multisampling here; drawing without it");
             _samples = 0;
         }
+        _msWidth = width;
+        _msHeight = height;
     }
-    _fboWidth = width;
-    _fboHeight = height;
-    _drewFrame = false;
+}
+
+GLuint GlBackend::SceneTarget() const {
+    if (_samples > 1) return _msFbo;
+    return _scaled ? _sceneFbo : _fbo;
 }
 
 const GpuMesh* GlBackend::MeshFor(const std::shared_ptr<const Mesh>& mesh) {
@@ -936,6 +996,7 @@ void GlBackend::Draw(const RenderFrame& frame, const UiDrawList& ui) {
     {
         PhaseTimer submit(FramePhase::RenderSubmit);
         EnsureTarget(frame.width, frame.height);
+        EnsureSceneTarget(std::min(frame.sceneWidth, frame.width), std::min(frame.sceneHeight, frame.height));
         if (++_frames % 60 == 0) Sweep();
         UploadInstances(frame);
     }
@@ -950,8 +1011,10 @@ void GlBackend::Draw(const RenderFrame& frame, const UiDrawList& ui) {
     }
 
     auto opaqueTimer = std::make_optional<GpuPassTimer>(FramePhase::OpaquePass);
-    glBindFramebuffer(GL_FRAMEBUFFER, _samples > 1 ? _msFbo : _fbo);
-    glViewport(0, 0, frame.width, frame.height);
+    glBindFramebuffer(GL_FRAMEBUFFER, SceneTarget());
+    const int sceneWidth = _scaled ? _sceneWidth : _fboWidth;
+    const int sceneHeight = _scaled ? _sceneHeight : _fboHeight;
+    glViewport(0, 0, sceneWidth, sceneHeight);
     const Color clear = frame.skybox ? frame.skyHorizon : frame.background;
     glClearColor(clear.r, clear.g, clear.b, 1.0f);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
@@ -980,11 +1043,33 @@ void GlBackend::Draw(const RenderFrame& frame, const UiDrawList& ui) {
     opaqueTimer.reset();
     if (_samples > 1) {
         glBindFramebuffer(GL_READ_FRAMEBUFFER, _msFbo);
-        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, _fbo);
-        glBlitFramebuffer(0, 0, frame.width, frame.height, 0, 0, frame.width, frame.height,
-                          GL_COLOR_BUFFER_BIT, GL_NEAREST);
-        glBindFramebuffer(GL_FRAMEBUFFER, _fbo);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, _scaled ? _sceneFbo : _fbo);
+        glBlitFramebuffer(0, 0, sceneWidth, sceneHeight, 0, 0, sceneWidth, sceneHeight, GL_COLOR_BUFFER_BIT,
+                          GL_NEAREST);
     }
+    if (_scaled) {
+        // Counted with the present: the other half of showing a smaller view.
+        GpuPassTimer timer(FramePhase::Present);
+        // A textured triangle over the frame buffer: the software renderer scales faster this
+        // way than through a scaling blit, and point sampling costs it half of bilinear.
+        glBindFramebuffer(GL_FRAMEBUFFER, _fbo);
+        glViewport(0, 0, frame.width, frame.height);
+        glDisable(GL_DEPTH_TEST);
+        glDisable(GL_CULL_FACE);
+        glDisable(GL_BLEND);
+        glUseProgram(_upscale.id);
+        _upscale.Int("uScene", 0);
+        glActiveTexture(GL_TEXTURE0);
+        glBindTexture(GL_TEXTURE_2D, _sceneColor);
+        const GLint filter = frame.smoothUpscale ? GL_LINEAR : GL_NEAREST;
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
+        glBindVertexArray(_emptyVao);
+        glDrawArrays(GL_TRIANGLES, 0, 3);
+        glEnable(GL_DEPTH_TEST);
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, _fbo);
+    glViewport(0, 0, frame.width, frame.height);
     {
         GpuPassTimer timer(FramePhase::UiPass);
         UiPass(frame, ui);

@@ -53,8 +53,11 @@ struct ParticleDraw {
 };
 
 struct RenderFrame {
-    int width = 1;
+    int width = 1;  // the frame buffer (the UI's pixels)
     int height = 1;
+    int sceneWidth = 1;  // the 3D view, drawn at this size and scaled up to width x height
+    int sceneHeight = 1;
+    bool smoothUpscale = false;  // bilinear rather than point sampling when scaling the view up
     bool hasCamera = false;
     Matrix4x4 viewProjection;  // world to clip
     Matrix4x4 inverseViewProjection;

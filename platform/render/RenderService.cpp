@@ -3,6 +3,7 @@
 #include <stb_image_write.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <numeric>
 #include <tuple>
@@ -114,8 +115,8 @@ void FitShadowBox(const Camera& camera, Vector3 lightDirection, float distance, 
     const float spread = tanHalf * std::sqrt(aspect * aspect + 1.0f);
     const float a = nearZ * spread;
     const float b = farZ * spread;
-    const float centreZ = std::clamp((farZ * farZ + b * b - nearZ * nearZ - a * a) / (2.0f * (farZ - nearZ)),
-                                     nearZ, farZ);
+    const float centreZ =
+        std::clamp((farZ * farZ + b * b - nearZ * nearZ - a * a) / (2.0f * (farZ - nearZ)), nearZ, farZ);
     const float radius = std::ceil(std::max(std::sqrt((centreZ - nearZ) * (centreZ - nearZ) + a * a),
                                             std::sqrt((farZ - centreZ) * (farZ - centreZ) + b * b)));
     const Node& cameraNode = camera.GetNode();
@@ -167,6 +168,9 @@ void RenderService::BuildFrame(RenderFrame& frame) {
     _stats = {};
     frame.width = std::max(1, Screen::Width());
     frame.height = std::max(1, Screen::Height());
+    frame.sceneWidth = std::max(1, static_cast<int>(std::lround(static_cast<float>(frame.width) * _scale)));
+    frame.sceneHeight = std::max(1, static_cast<int>(std::lround(static_cast<float>(frame.height) * _scale)));
+    frame.smoothUpscale = _settings.smoothUpscale;
 
     const RenderSettings defaults;
     const RenderSettings* env = RenderSettings::Active();
@@ -300,8 +304,42 @@ void RenderService::BuildFrame(RenderFrame& frame) {
     _stats.particles = static_cast<int>(frame.particles.size());
 }
 
+void RenderService::UpdateRenderScale() {
+    const float top = std::clamp(_settings.renderScale, 0.25f, 1.0f);
+    if (!_settings.dynamicResolution) {
+        _scale = top;
+        _windowFrames = 0;
+        _lastRenderNs = 0;
+        return;
+    }
+    const float bottom = std::clamp(_settings.minRenderScale, 0.25f, top);
+    const std::int64_t now = std::chrono::duration_cast<std::chrono::nanoseconds>(
+                                 std::chrono::steady_clock::now().time_since_epoch())
+                                 .count();
+    if (_lastRenderNs > 0) {
+        _windowMs += static_cast<double>(now - _lastRenderNs) * 1e-6;
+        ++_windowFrames;
+    }
+    _lastRenderNs = now;
+    // Half a second of frames at a time, so one slow frame does not change the picture.
+    constexpr int kWindow = 30;
+    if (_windowFrames >= kWindow) {
+        const double mean = _windowMs / _windowFrames;
+        // Pixels cost about the square of the scale: step down fast, up carefully.
+        if (mean > _settings.targetFrameMs * 1.05) {
+            _scale -= 0.1f;
+        } else if (mean < _settings.targetFrameMs * 0.8) {
+            _scale += 0.05f;
+        }
+        _windowMs = 0.0;
+        _windowFrames = 0;
+    }
+    _scale = std::clamp(_scale, bottom, top);
+}
+
 void RenderService::Render() {
     PhaseTimer submit(FramePhase::RenderSubmit);
+    UpdateRenderScale();
     BuildFrame(*_frame);
     const UiDrawList& ui = UiDrawList::Current();
     _stats.uiQuads = static_cast<int>(ui.quads.size());

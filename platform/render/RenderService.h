@@ -35,6 +35,17 @@ struct RenderServiceSettings {
     float shadowDistance = 60.0f;
     /// Samples per pixel of the 3D scene (0 or 1: none). Fixed when the service is created.
     int msaaSamples = 0;
+    /// Share of the window's width and height the 3D view is drawn at (0.25 to 1); the present
+    /// scales it up. The UI is always drawn at the window's size.
+    float renderScale = 1.0f;
+    /// Lowers the render scale (not below minRenderScale) while frames take longer than
+    /// targetFrameMs and raises it again (up to renderScale) when they are well within it.
+    bool dynamicResolution = false;
+    /// Scale the view up with bilinear filtering instead of whole pixels (costs a software
+    /// renderer about 6 ms a frame at 1280x720).
+    bool smoothUpscale = false;
+    float minRenderScale = 0.5f;
+    float targetFrameMs = 1000.0f / 60.0f;
 };
 
 /// Draws the world once per frame in the Render hook: the main camera's view (opaque meshes in
@@ -64,12 +75,15 @@ public:
     bool IsHeadless() const { return _headless; }
     /// Figures of the frame built last.
     const RenderStats& Stats() const { return _stats; }
-    /// The shadow distance may change at any time; the map size and multisampling are fixed
-    /// when the service is created.
+    /// The shadow distance and the render scale settings may change at any time; the map size
+    /// and multisampling are fixed when the service is created.
     Settings& GetSettings() { return _settings; }
+    /// The share of the window's size the 3D view was drawn at last.
+    float RenderScale() const { return _scale; }
 
 private:
     void BuildFrame(RenderFrame& frame);
+    void UpdateRenderScale();
 
     std::shared_ptr<Window> _window;
     std::unique_ptr<RenderBackend> _backend;
@@ -77,6 +91,11 @@ private:
     Settings _settings;
     RenderStats _stats;
     bool _headless = true;
+    float _scale = 1.0f;
+    // Dynamic resolution: wall time between frames, summed over a window of frames.
+    std::int64_t _lastRenderNs = 0;
+    double _windowMs = 0.0;
+    int _windowFrames = 0;
 };
 
 /// Writes the last frame of the current world's renderer as a PNG (the --screenshot flag).

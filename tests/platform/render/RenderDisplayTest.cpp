@@ -282,3 +282,35 @@ TEST_F(RenderDisplayTest, SolidBackgroundAndResizeFollowTheScreen) {
 }
 
 }  // namespace
+
+TEST_F(RenderDisplayTest, ASmallerRenderScaleDrawsTheViewSmallerUnderAFullSizeUi) {
+    Engine::BuildLitTestScene(*world, {.fog = false, .particles = false});
+    const auto full = Shoot("scale-full");
+    ASSERT_TRUE(full);
+    service->GetSettings().renderScale = 0.5f;
+    // A one-pixel-wide UI line: the UI keeps the window's pixels whatever the view's scale.
+    Engine::UiDrawList::Current().quads.push_back(
+        {{100, 0}, {101, kHeight}, {0, 0}, {1, 1}, {1, 0, 1, 1}, nullptr});
+    const auto half = Shoot("scale-half");
+    ASSERT_TRUE(half);
+    EXPECT_FLOAT_EQ(service->RenderScale(), 0.5f);
+    ASSERT_EQ(half->Width(), kWidth);
+    ASSERT_EQ(half->Height(), kHeight);
+    // The same picture, only coarser: sky at the top, the red box where it was.
+    const Color sky = At(*half, kWidth / 2.0f, kHeight - 2.0f);
+    EXPECT_GT(sky.b, sky.r + 0.2f);
+    const Color red = AtWorld(*half, {-2.6f, 1.0f, -1.0f});
+    EXPECT_GT(red.r, 2.0f * red.g);
+    const Color before = AtWorld(*full, {-2.6f, 1.0f, -1.0f});
+    EXPECT_NEAR(red.r, before.r, 0.05f);
+    const Color line = At(*half, 100, 50);
+    EXPECT_NEAR(line.r, 1.0f, 0.01f);
+    EXPECT_NEAR(line.b, 1.0f, 0.01f);
+    const Color beside = At(*half, 102, 50);
+    EXPECT_LT(beside.r + beside.b, 1.9f) << "the line stays one pixel wide";
+
+    // Out of range scales are held to 0.25..1.
+    service->GetSettings().renderScale = 0.01f;
+    world->Step(1.0 / 60.0);
+    EXPECT_FLOAT_EQ(service->RenderScale(), 0.25f);
+}

@@ -2,6 +2,9 @@
 // batches by mesh and material exactly as with a window, so the figures can be checked here.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
+
 #include "platform/core/Log.h"
 #include "platform/core/World.h"
 #include "platform/render/Camera.h"
@@ -133,3 +136,27 @@ TEST_F(RenderServiceTest, LitTestSceneIsCulledAndBatched) {
 }
 
 }  // namespace
+
+TEST_F(RenderServiceTest, DynamicResolutionStepsDownWhileFramesAreSlowAndStaysInItsRange) {
+    auto& settings = service->GetSettings();
+    settings.dynamicResolution = true;
+    settings.renderScale = 0.9f;
+    settings.minRenderScale = 0.6f;
+    settings.targetFrameMs = 0.5f;  // every frame below is slower than this
+    Frame();
+    EXPECT_FLOAT_EQ(service->RenderScale(), 0.9f);
+    float previous = service->RenderScale();
+    int steps = 0;
+    for (int i = 0; i < 200; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        Frame();
+        if (service->RenderScale() < previous) ++steps;
+        EXPECT_LE(service->RenderScale(), previous);
+        previous = service->RenderScale();
+    }
+    EXPECT_GE(steps, 3);
+    EXPECT_FLOAT_EQ(service->RenderScale(), 0.6f) << "never below the lowest scale";
+    settings.dynamicResolution = false;
+    Frame();
+    EXPECT_FLOAT_EQ(service->RenderScale(), 0.9f) << "off: the set scale";
+}
