@@ -105,10 +105,15 @@ void TPSCamera::RotatePivot() {
     Engine::Node* pivot = _pivot.Get();
     if (!pivot) return;
     const float dt = Engine::Time::DeltaTime();
-    if (InputController* input = _inputController.Get()) {
+    // A stopped controller keeps its last look sample: while the game stands the view does not
+    // add it, nor in the frame it resumes, whose sample is still that stale one.
+    const bool stopped = Engine::Time::TimeScale() == 0.0f;
+    InputController* input = _inputController.Get();
+    if (input && !stopped && !_wasStopped) {
         _newX += input->HorizontalRotationVar();
         _newY -= input->VerticalRotationVar();
     }
+    _wasStopped = stopped;
     _newY = Mathf::Clamp(_newY, _playerCameraSettings.MinAngle(), _playerCameraSettings.MaxAngle());
     if (_isScopeActivated) {
         _currentRotation =

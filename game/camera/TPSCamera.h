@@ -104,6 +104,8 @@ protected:
     Engine::Vector3 _desiredPivotPosition;
     float _rotationDamping = 20.0f;
     bool _playerSitInCar = false;
+    // The time scale was 0 at the last on-foot turn (see RotatePivot).
+    bool _wasStopped = false;
 
 private:
     void FindPlayer();

@@ -15,6 +15,7 @@
 #include "game/flow/GameManager.h"
 #include "platform/EngineServices.h"
 #include "platform/core/Log.h"
+#include "platform/core/Mathf.h"
 #include "platform/core/World.h"
 #include "platform/input/Autoplay.h"
 #include "platform/input/Input.h"
@@ -128,6 +129,26 @@ INSTANTIATE_TEST_SUITE_P(Levels, PlaySceneFirstFrame,
                          [](const ::testing::TestParamInfo<StartCase>& p) {
                              return "Level" + std::to_string(p.param.level);
                          });
+
+// A look sample taken in the frame of Escape is held by the stopped controller: the view must not
+// keep adding it while the game stands, nor once more when it resumes.
+TEST_F(PlayScene, TheViewHoldsItsYawAcrossAPause) {
+    Engine::LogCapture capture;
+    Load(1);
+    Engine::Node* pivot = Root("CameraRig")->FindChild("Pivot");
+    ASSERT_NE(pivot, nullptr);
+    ASSERT_TRUE(
+        services.input->StartReplayFromText("F 60 mouse move 40 0\nF 60 key down Escape\nF 61 key up Escape\n"
+                                            "F 660 key down Escape\nF 661 key up Escape\n",
+                                            "pause.replay"));
+    for (int i = 0; i < 59; ++i) world.Step(1.0 / 60.0);
+    const float before = pivot->EulerAngles().y;
+    for (int i = 0; i < 600; ++i) world.Step(1.0 / 60.0);
+    EXPECT_EQ(Engine::Time::TimeScale(), 0.0f) << "still stopped";
+    for (int i = 0; i < 120; ++i) world.Step(1.0 / 60.0);
+    EXPECT_EQ(Engine::Time::TimeScale(), 1.0f) << "resumed";
+    EXPECT_NEAR(Engine::Mathf::DeltaAngle(before, pivot->EulerAngles().y), 0.0f, 0.01f);
+}
 
 TEST_F(PlayScene, EveryStartAreaIsOnTheNavigationMesh) {
     Engine::LogCapture capture;
