@@ -1,6 +1,7 @@
 // Endless waves from the spawn points tagged "Respawn".
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -34,7 +35,7 @@ struct Waves {
             if (!root->CompareTag("EnemyA") && !root->CompareTag("EnemyB")) continue;
             if (root->Name() == "Seen") continue;
             root->SetName("Seen");
-            out.push_back(static_cast<int>(root->Position().x / 10.0f + 0.5f));
+            out.push_back(static_cast<int>(std::lround(root->Position().x / 10.0f)));
         }
         return out;
     }
