@@ -373,7 +373,7 @@ def locations_node():
     location's scale."""
     children = []
     for name, cx, cz, sx, sz, posts in LOCATIONS:
-        for _, (x, z), _ in [(0, p, 0) for row in STARTS.values() for p in row[1:2]]:
+        for x, z in (row[1] for row in STARTS.values()):
             if cx - sx / 2 <= x <= cx + sx / 2 and cz - sz / 2 <= z <= cz + sz / 2:
                 sys.exit("location %s holds the player start (%g, %g)" % (name, x, z))
         points = []
