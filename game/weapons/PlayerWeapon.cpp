@@ -6,6 +6,7 @@
 #include "game/common/Tags.h"
 #include "game/input/InputController.h"
 #include "game/weapons/AbstractBullet.h"
+#include "game/weapons/PlayerBullet.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/content/Prefab.h"
 #include "platform/core/Log.h"
@@ -13,12 +14,21 @@
 #include "platform/core/Node.h"
 #include "platform/core/Quaternion.h"
 #include "platform/core/World.h"
+#include "platform/physics/CharacterController.h"
+#include "platform/physics/Physics.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/render/ParticleSystem.h"
 
 namespace Harnvik {
 
 using Engine::Vector3;
+
+namespace {
+// How far short of a wall a shot from behind it starts, metres.
+constexpr float kStartBackOff = 0.02f;
+// The layers a bullet without its own mask can hit: every layer rays see but the player's.
+int BodyBlindMask() { return Engine::Physics::DefaultRaycastLayers & ~Engine::LayerMask::GetMask({"Player"}); }
+}  // namespace
 
 void PlayerWeapon::WeaponScopeSettings::Reflect(Engine::TypeBuilder<WeaponScopeSettings>& t) {
     using S = WeaponScopeSettings;
@@ -51,6 +61,7 @@ void PlayerWeapon::Reflect(Engine::TypeBuilder<PlayerWeapon>& t) {
         .Field("_idleSound", &W::_idleSound)
         .Field("_fireEffect", &W::_fireEffect)
         .Field("_leftHandIk", &W::_leftHandIk)
+        .Field("_shoulder", &W::_shoulder)
         .Field("_scopeSettings", &W::_scopeSettings)
         .State("CanShoot", &W::_canShoot)
         .State("CanReload", &W::_canReload)
@@ -121,9 +132,39 @@ void PlayerWeapon::Fire(Vector3 positionWhereToFire) {
     // The bullet flies along its own forward: at the aim point, or where the muzzle points.
     Engine::Node* bullet = Engine::Instantiate(*_bulletTemplate, muzzle->Position(), muzzle->Rotation());
     if (!bullet) return;
-    if (hasTarget) bullet->LookAt(positionWhereToFire);
-    if (auto* shot = bullet->GetComponent<AbstractBullet>()) shot->SetShooter(GetNode().Root());
+    const auto* flight = bullet->GetComponent<PlayerBullet>();
+    const Vector3 start = ShotStart(flight ? flight->_layerMask.value : BodyBlindMask());
+    bullet->SetPosition(start);
+    if (hasTarget) {
+        // An aim point on the very start (the crosshair on the spot where the gun meets a wall)
+        // gives no direction: the shot goes on along the gun's line into what it meets.
+        if (Vector3::Distance(start, positionWhereToFire) > kStartBackOff) {
+            bullet->LookAt(positionWhereToFire);
+        } else if (const Engine::Node* shoulder = _shoulder.Get()) {
+            bullet->LookAt(start + (muzzle->Position() - shoulder->Position()));
+        }
+    }
+    // The shooter is the body that carries the gun (its capsule), not the scene's root: a player
+    // placed under another node would otherwise have its bullets pass everything around it.
+    if (auto* shot = bullet->GetComponent<AbstractBullet>()) {
+        const auto* body = GetNode().GetComponentInParent<Engine::CharacterController>();
+        shot->SetShooter(body ? &body->GetNode() : GetNode().Root());
+    }
     Engine::World::Current().Destroy(bullet, _bulletLifeTime);
+}
+
+// The usual third-person rule: a gun poked through a wall must not shoot from its far side (or
+// from inside it, where a ray meets nothing), so the shot starts where the gun enters the wall.
+Vector3 PlayerWeapon::ShotStart(int layerMask) const {
+    const Engine::Node* muzzle = _bulletPosition ? _bulletPosition.Get() : &GetNode();
+    const Vector3 end = muzzle->Position();
+    const Engine::Node* shoulder = _shoulder.Get();
+    if (!shoulder) return end;
+    const Vector3 from = shoulder->Position();
+    Engine::RaycastHit hit;
+    if (!Engine::Physics::Linecast(from, end, hit, layerMask)) return end;
+    // Back off a little toward the shoulder: the bullet's own ray must begin outside the collider.
+    return from + (end - from).Normalized() * Engine::Mathf::Max(0.0f, hit.distance - kStartBackOff);
 }
 
 void PlayerWeapon::CanShootNow() {

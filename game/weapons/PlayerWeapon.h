@@ -65,6 +65,8 @@ public:
     int BulletsInMag() const { return _bulletsInMag; }
     int BulletsAmount() const { return _bulletsAmount; }
     Engine::Node* LeftHandIk() const { return _leftHandIk.Get(); }
+    /// A point inside the shooter's body behind the gun (the shoulder); unset: none.
+    Engine::Node* Shoulder() const { return _shoulder.Get(); }
     float MinDeviationAlongY() const { return _minDeviationAlongY; }
     float MaxDeviationAlongY() const { return _maxDeviationAlongY; }
     float DeviationAlongX() const { return _deviationAlongX; }
@@ -75,7 +77,12 @@ public:
 
     /// Takes one shot at the world point (or dry-fires when blocked or empty). The player calls it
     /// each frame fire is held while CanShoot holds; the re-arm is the timed call "CanShootNow".
+    /// The bullet starts at the muzzle, unless the muzzle is inside or beyond something the bullet
+    /// could hit: then it starts where the line from the shoulder to the muzzle first meets it.
     void Fire(Engine::Vector3 positionWhereToFire);
+    /// Where a shot starts: the muzzle, or the first point of the line from the shoulder to the
+    /// muzzle that lies on a collider of `layerMask` (a hair short of it, toward the shoulder).
+    Engine::Vector3 ShotStart(int layerMask) const;
     /// Begins a reload: cannot shoot, cannot reload, reloading.
     void Reload();
     /// Ends a reload: moves bullets from the reserve into the magazine and makes the gun ready.
@@ -107,6 +114,7 @@ protected:
     Engine::Ref<Engine::AudioSource> _idleSound;
     Engine::Ref<Engine::ParticleSystem> _fireEffect;
     Engine::Ref<Engine::Node> _leftHandIk;
+    Engine::Ref<Engine::Node> _shoulder;
     WeaponScopeSettings _scopeSettings;
     Engine::Ref<Engine::Node> _startParent;
     Engine::Vector3 _startLocalPosition;

@@ -1,5 +1,6 @@
-// Aim that follows the view: the aim point rides on the camera, so the torso and the gun in the
-// hands pitch with the view and a shot with nothing under the crosshair flies along it.
+// Aim from the hands: the aim point rides on the camera, so the torso and the gun in the hands
+// pitch with the view and a shot with nothing under the crosshair flies along it; a gun poked
+// into or through a wall shoots from where it meets the wall.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -70,6 +71,47 @@ TEST_F(ViewAim, ASkyShotFliesAlongTheView) {
     ASSERT_NE(bullet, nullptr);
     EXPECT_LT(Vector3::Angle(bullet->Forward(), view), 0.1f);
 }
+
+struct WallCase {
+    const char* name;
+    float gap;  // from the capsule's surface to the wall's face
+    float thickness;
+    bool pistol;
+};
+void PrintTo(const WallCase& c, std::ostream* os) { *os << c.name; }
+
+class WallShot : public AimYard, public ::testing::WithParamInterface<WallCase> {};
+
+// A shot at the face of a concrete wall in front makes a hole in that face: also with the player
+// touching it, the rifle's muzzle inside the wall or through it and out the far side.
+TEST_P(WallShot, HolesTheFaceTowardThePlayer) {
+    const WallCase c = GetParam();
+    const float face = 0.45f + c.gap;
+    BuildAim(R"(, { "name": "Wall", "tag": "Concrete", "position": [0, 1.5, )" +
+          std::to_string(face + c.thickness * 0.5f) +
+          R"(], "components": [{ "type": "BoxCollider", "size": [4, 3, )" + std::to_string(c.thickness) + "] }] }");
+    Settle();
+    if (c.pistol) Tap("Alpha2");
+    Harnvik::PlayerWeapon* gun = c.pistol ? pistol : rifle;
+    ASSERT_EQ(player->CurrentWeaponBehaviour(), gun);
+    Engine::Node* wall = root->FindChild("Wall");
+    ASSERT_NE(wall, nullptr);
+    ASSERT_EQ(wall->ChildCount(), 0);
+    Replay("F 1 mouse down 0\nF 2 mouse up 0\n");
+    Steps(10);
+    ASSERT_EQ(gun->BulletsInMag(), gun->MagCapacity() - 1);
+    ASSERT_EQ(wall->ChildCount(), 1) << "one hole in the wall";
+    EXPECT_NEAR(wall->GetChild(0)->Position().z, face, 0.01f) << "on the face toward the player";
+}
+
+INSTANTIATE_TEST_SUITE_P(Guns, WallShot,
+                         ::testing::Values(WallCase{"TouchingRifle", 0.01f, 0.4f, false},
+                                           WallCase{"TouchingThinWallRifle", 0.01f, 0.1f, false},
+                                           WallCase{"TouchingThickWallRifle", 0.01f, 1.5f, false},
+                                           WallCase{"TouchingPistol", 0.01f, 0.4f, true},
+                                           WallCase{"CloseRifle", 0.25f, 0.4f, false},
+                                           WallCase{"FarRifle", 3.0f, 0.4f, false}),
+                         [](const ::testing::TestParamInfo<WallCase>& c) { return std::string(c.param.name); });
 
 class SceneAimPoint : public PlayerYard, public ::testing::WithParamInterface<const char*> {};
 
