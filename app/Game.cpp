@@ -16,6 +16,7 @@
 #include "game/menus/SaveLoad.h"
 #include "game/player/PlayerBehaviour.h"
 #include "platform/EngineServices.h"
+#include "platform/ads/AdService.h"
 #include "platform/content/StateDump.h"
 #include "platform/core/Application.h"
 #include "platform/core/Log.h"
@@ -126,6 +127,9 @@ int RunGame(const Options& options) {
     const Engine::EngineServices services = Engine::AddEngineServices(world, window, options.headless);
     Engine::InputService* inputService = services.input;
     Engine::RenderService* renderService = services.render;
+    Engine::AdService::Settings ads;
+    ads.enabled = !options.noAds;
+    world.AddService(std::make_unique<Engine::AdService>(world, ads));
 
     if (!options.replay.empty() && !inputService->StartReplay(options.replay)) return 1;
     if (!options.record.empty() && !inputService->StartRecording(options.record)) return 1;

@@ -66,7 +66,9 @@ std::string Usage() {
            "  --headless              run without window, GPU or sound card\n"
            "  --scene NAME            start in this scene (default: the first of the build list)\n"
            "  --level N               store CurrentLevel = N and start the play scene\n"
-           "  --autoplay              a bot plays the level with keyboard and mouse events\n"
+           "  --autoplay              a bot plays with keyboard and mouse events (from the splash\n"
+           "                          through the menus, or the --level given)\n"
+           "  --no-ads                switch the stand-in advertisements off\n"
            "  --frames N              quit after N frames\n"
            "  --fixed-frame-time S    every frame advances S seconds (default 1/60 when headless)\n"
            "  --seed N                seed of the random numbers\n"
@@ -97,6 +99,8 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
             o.headless = true;
         } else if (flag == "--autoplay") {
             o.autoplay = true;
+        } else if (flag == "--no-ads") {
+            o.noAds = true;
         } else if (flag == "--fullscreen") {
             o.fullscreen = true;
         } else if (flag == "--help" || flag == "-h") {

@@ -26,6 +26,7 @@ struct Options {
     int height = 720;
     int level = 0;          // 0: not given
     bool autoplay = false;  // a bot plays through the input devices
+    bool noAds = false;     // the stand-in ad network stays switched off
 };
 
 /// Parses argv; on a bad flag or value returns nothing and sets `error` to one line.

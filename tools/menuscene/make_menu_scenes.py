@@ -22,6 +22,8 @@ COLUMNS = 5
 # Store pages of RateUs and MoreGames and the ad identifiers: account settings of the studio.
 RATE_US_URL = "https://store.example.com/app/harnvik"
 MORE_GAMES_URL = "https://store.example.com/developer/harnvik-studio"
+ADS = {"type": "ReklamScript", "androidGameId": "5207311", "iosGameId": "5207310", "testModeVidraAds": True,
+       "bannerID": "harnvik-banner-top", "interstitialID": "harnvik-interstitial"}
 
 DARK = [0.08, 0.1, 0.12, 0.92]
 BUTTON = [0.2, 0.27, 0.33, 0.96]
@@ -181,8 +183,8 @@ def home_panel():
              ("Quit", M, "Exit")]
     children = [
         image("Shade", fill(), [0.04, 0.05, 0.07, 0.55], raycast=False),
-        label("Title", rect((0.5, 1), (0.5, 1), (0, -130), (900, 110)), "HARNVIK", 88, ACCENT),
-        label("Subtitle", rect((0.5, 1), (0.5, 1), (0, -200), (900, 40)), "sixty levels, one yard, no mercy", 24,
+        label("Title", rect((0.5, 1), (0.5, 1), (0, -150), (900, 110)), "HARNVIK", 80, ACCENT),
+        label("Subtitle", rect((0.5, 1), (0.5, 1), (0, -215), (900, 40)), "sixty levels, one yard, no mercy", 24,
               [0.9, 0.9, 0.9, 0.85]),
     ]
     for i, (text, target, method) in enumerate(items):
@@ -354,7 +356,9 @@ def menu_scene():
         {"type": "AudioSource", "clip": "sounds/ui_click.wav", "playOnAwake": False, "spatialBlend": 0}]}
     share = {"name": "Share", "components": [{"type": "ShareManager", "shareURL": RATE_US_URL}]}
     main = canvas("CanvasMain", 0, [home_panel(), settings_panel(), location_panel(), weapon_panel(), loading_panel()])
-    return {"nodes": [world, click, manager, select, share, main, level_canvas()]}
+    # Only the first scene's ad component survives; this copy serves runs started in the menu.
+    ads = {"name": "Ads", "components": [dict(ADS)]}
+    return {"nodes": [ads, world, click, manager, select, share, main, level_canvas()]}
 
 
 def splash_scene():
@@ -369,7 +373,8 @@ def splash_scene():
     ])
     splash = {"name": "Splash", "components": [{"type": "SplashScreen"},
                                                {"type": "SplashScreen1", "loadingspinner": "/Spinner"}]}
-    return {"nodes": [world, spinner, ui, splash]}
+    ads = {"name": "Ads", "components": [dict(ADS)]}
+    return {"nodes": [ads, world, spinner, ui, splash]}
 
 
 # ---- the lock icon ---------------------------------------------------------------------------------
