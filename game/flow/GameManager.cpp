@@ -181,7 +181,9 @@ void GameManager::Update() {
     nextLevell = ReadCurrentLevel();
     if (nextLevell >= 1 && nextLevell <= 60) {
         maxno = KillGoal(nextLevell);
-        SetPosition();
+        // While a scene loads the start positions wait: the new scene brings its own, and a load
+        // that fails must find the level as it was.
+        if (!_isNewSceneDownloading) SetPosition();
     }
     if (deathtoll < maxno) return;
 
@@ -274,6 +276,7 @@ void GameManager::EndGame() {
 }
 
 void GameManager::ReplayByButton() {
+    KeepStateBeforeLoad();
     Engine::Time::SetTimeScale(1.0f);
     deathtoll = 0;
     setpos = 1;
@@ -287,6 +290,7 @@ void GameManager::ReplayByButton() {
 }
 
 void GameManager::GoHomeByButton() {
+    KeepStateBeforeLoad();
     _isNewSceneDownloading = true;
     setpos = 1;
     deathtoll = 0;
@@ -297,6 +301,25 @@ void GameManager::GoHomeByButton() {
     SetActive(VictoryPanel, false);
     StartTask("LoadHomeScene", LoadHomeScene());
     if (_progressBar) _progressBar->SetValue(0.0f);
+}
+
+void GameManager::KeepStateBeforeLoad() {
+    if (_isNewSceneDownloading) return;  // a second press keeps the state of the first
+    auto shown = [](const Engine::Ref<Engine::Node>& node) { return node && node->ActiveSelf(); };
+    _beforeLoad = {Engine::Time::TimeScale(), shown(_pauseObject), shown(_gameOverObject),
+                   shown(VictoryPanel),       deathtoll,           setpos};
+}
+
+void GameManager::RestoreAfterFailedLoad() {
+    _isNewSceneDownloading = false;
+    ao.reset();
+    SetActive(_downloadObject, false);
+    SetActive(_pauseObject, _beforeLoad.pause);
+    SetActive(_gameOverObject, _beforeLoad.gameOver);
+    SetActive(VictoryPanel, _beforeLoad.victory);
+    Engine::Time::SetTimeScale(_beforeLoad.timeScale);
+    deathtoll = _beforeLoad.deathtoll;
+    setpos = _beforeLoad.setpos;
 }
 
 void GameManager::ResumeByButton() {
@@ -325,6 +348,7 @@ Engine::Task GameManager::LoadPlayScene() {
         ShowProgress(ao->Progress(), false);
         co_await Engine::NextFrame{};
     }
+    if (ao->Failed()) RestoreAfterFailedLoad();
 }
 
 Engine::Task GameManager::LoadHomeScene() {
@@ -338,6 +362,7 @@ Engine::Task GameManager::LoadHomeScene() {
         ShowProgress(ao->Progress(), true);
         co_await Engine::NextFrame{};
     }
+    if (ao->Failed()) RestoreAfterFailedLoad();
 }
 
 }  // namespace Harnvik

@@ -87,6 +87,12 @@ private:
     void SwitchGroups(int level);
     void SetGroup(int group, bool active);
     void ShowProgress(float progress, bool wholeBar);
+    /// Keeps what a load button is about to change, so a load that fails can put it back.
+    void KeepStateBeforeLoad();
+    /// A scene that could not load leaves the level as the button found it (the scene manager
+    /// has written the one error line): loading panel hidden, the panels, time scale and counters
+    /// of before, and the buttons free to be pressed again.
+    void RestoreAfterFailedLoad();
     Engine::Task LoadPlayScene();
     Engine::Task LoadHomeScene();
 
@@ -97,6 +103,13 @@ private:
     Engine::Ref<PlayerBehaviour> _playerBehaviour;
     Engine::Ref<InputController> _inputController;
     bool _reportedBadLevel = false;
+    struct BeforeLoad {
+        float timeScale = 1.0f;
+        bool pause = false, gameOver = false, victory = false;
+        int deathtoll = 0;
+        int setpos = 1;
+    };
+    BeforeLoad _beforeLoad;
 };
 
 }  // namespace Harnvik

@@ -47,7 +47,11 @@ protected:
         GameManager::maxno = 1000;  // level 70 keeps it: the goal stays out of reach
         Engine::PlayerPrefs::SetString("CurrentLevel", "70");  // outside the tables: no groups, no moves
         world.Scenes().SetBuildList({"Splash", "Menu", "Play"});
-        world.Scenes().SetLoader([](const std::string& name) {
+        world.Scenes().SetLoader([this](const std::string& name) {
+            if (name == brokenScene) {
+                Engine::Log::Error("Scene '" + name + "' cannot be read");  // as the content loader says it
+                return std::optional<Engine::LoadedScene>();
+            }
             Engine::LoadedScene scene;
             scene.roots.push_back(std::make_unique<Node>(name + "Root"));
             return std::optional<Engine::LoadedScene>(std::move(scene));
@@ -98,6 +102,7 @@ protected:
     }
 
     TestSupport::TempDataFolder data;
+    std::string brokenScene;  // the loader fails on this one
     Engine::World world;
     Node *pause = nullptr, *gameOver = nullptr, *loading = nullptr, *victory = nullptr;
     Engine::Text* progressText = nullptr;
@@ -209,6 +214,77 @@ TEST_F(Flow, GoingHomeHidesVictoryAndLoadsTheMenu) {
     EXPECT_NE(world.FindNode("MenuRoot"), nullptr);
     EXPECT_EQ(world.Scenes().ActiveSceneBuildIndex(), 1);
 }
+
+namespace {
+struct FailedLoadCase {
+    const char* name;
+    const char* from;  // "paused", "dead" or "won"
+    bool home;         // the "Main menu" button, else "Replay"
+};
+void PrintTo(const FailedLoadCase& c, std::ostream* os) { *os << c.name; }
+class FailedLoad : public Flow, public ::testing::WithParamInterface<FailedLoadCase> {};
+}  // namespace
+
+// A scene that cannot load leaves the level as the button found it.
+TEST_P(FailedLoad, LeavesTheGameWhereItWas) {
+    const FailedLoadCase& c = GetParam();
+    brokenScene = c.home ? "Menu" : "Play";
+    Frames(1);
+    const std::string from = c.from;
+    GameManager::deathtoll = 1;
+    if (from == "paused") manager->StopGame();
+    if (from == "dead") {
+        player->Kill();
+        manager->EndGame();
+        GameManager::deathtoll = 1;
+    }
+    if (from == "won") {
+        Engine::Time::SetTimeScale(0.0f);
+        victory->SetActive(true);
+    }
+    const float timeScale = Engine::Time::TimeScale();
+    const int setpos = manager->setpos;
+
+    Engine::LogCapture capture;
+    if (c.home) {
+        manager->GoHomeByButton();
+    } else {
+        manager->ReplayByButton();
+    }
+    ASSERT_TRUE(loading->ActiveSelf());
+    Frames(20);
+    EXPECT_NE(world.FindNode("GameManager"), nullptr) << "the level stays";
+    EXPECT_FALSE(loading->ActiveSelf());
+    EXPECT_EQ(capture.Errors().size(), 1u);
+    EXPECT_EQ(Engine::Time::TimeScale(), timeScale);
+    EXPECT_EQ(pause->ActiveSelf(), from == "paused");
+    EXPECT_EQ(gameOver->ActiveSelf(), from == "dead");
+    EXPECT_EQ(victory->ActiveSelf(), from == "won");
+    EXPECT_EQ(manager->IsGameStopped(), from == "paused");
+    EXPECT_FALSE(manager->IsNewSceneDownloading());
+    EXPECT_EQ(GameManager::deathtoll, 1);
+    EXPECT_EQ(manager->setpos, setpos);
+
+    // The buttons work again: a second try, with the scene back, loads it.
+    brokenScene.clear();
+    if (c.home) {
+        manager->GoHomeByButton();
+    } else {
+        manager->ReplayByButton();
+    }
+    Frames(20);
+    EXPECT_EQ(world.FindNode("GameManager"), nullptr) << "replaced by the loaded scene";
+    Engine::Time::SetTimeScale(1.0f);
+}
+
+INSTANTIATE_TEST_SUITE_P(Buttons, FailedLoad,
+                         ::testing::Values(FailedLoadCase{"MainMenuWhilePaused", "paused", true},
+                                           FailedLoadCase{"MainMenuAfterVictory", "won", true},
+                                           FailedLoadCase{"ReplayAfterDeath", "dead", false},
+                                           FailedLoadCase{"ReplayWhilePaused", "paused", false}),
+                         [](const ::testing::TestParamInfo<FailedLoadCase>& p) {
+                             return std::string(p.param.name);
+                         });
 
 namespace {
 /// Runs a load at 0.225 progress per frame and returns the bar shown with the text "22.5%".
