@@ -27,7 +27,9 @@ namespace {
 // How far short of a wall a shot from behind it starts, metres.
 constexpr float kStartBackOff = 0.02f;
 // The layers a bullet without its own mask can hit: every layer rays see but the player's.
-int BodyBlindMask() { return Engine::Physics::DefaultRaycastLayers & ~Engine::LayerMask::GetMask({"Player"}); }
+int BodyBlindMask() {
+    return Engine::Physics::DefaultRaycastLayers & ~Engine::LayerMask::GetMask({"Player"});
+}
 }  // namespace
 
 void PlayerWeapon::WeaponScopeSettings::Reflect(Engine::TypeBuilder<WeaponScopeSettings>& t) {

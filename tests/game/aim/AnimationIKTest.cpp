@@ -126,14 +126,14 @@ TEST_P(GunInTheHands, RidesTheRightHandWithTheLeftHandOnItsGrip) {
 
 INSTANTIATE_TEST_SUITE_P(
     Body, GunInTheHands,
-    ::testing::Combine(::testing::Values(PoseCase{"Standing", "", false, false},
-                                         PoseCase{"Walking", "F 1 key down W\n", false, false},
-                                         PoseCase{"Strafing", "F 1 key down D\n", false, false},
-                                         PoseCase{"Running", "F 1 key down LeftShift\nF 1 key down W\n", false, true},
-                                         PoseCase{"Crouched", "F 1 key down C\nF 2 key up C\n", true, false},
-                                         PoseCase{"CrouchWalking", "F 1 key down C\nF 2 key up C\nF 3 key down W\n",
-                                                  true, false}),
-                       ::testing::Bool()),
+    ::testing::Combine(
+        ::testing::Values(
+            PoseCase{"Standing", "", false, false}, PoseCase{"Walking", "F 1 key down W\n", false, false},
+            PoseCase{"Strafing", "F 1 key down D\n", false, false},
+            PoseCase{"Running", "F 1 key down LeftShift\nF 1 key down W\n", false, true},
+            PoseCase{"Crouched", "F 1 key down C\nF 2 key up C\n", true, false},
+            PoseCase{"CrouchWalking", "F 1 key down C\nF 2 key up C\nF 3 key down W\n", true, false}),
+        ::testing::Bool()),
     [](const ::testing::TestParamInfo<std::tuple<PoseCase, bool>>& c) {
         return std::string(std::get<0>(c.param).name) + (std::get<1>(c.param) ? "Pistol" : "Rifle");
     });

@@ -88,8 +88,9 @@ TEST_P(WallShot, HolesTheFaceTowardThePlayer) {
     const WallCase c = GetParam();
     const float face = 0.45f + c.gap;
     BuildAim(R"(, { "name": "Wall", "tag": "Concrete", "position": [0, 1.5, )" +
-          std::to_string(face + c.thickness * 0.5f) +
-          R"(], "components": [{ "type": "BoxCollider", "size": [4, 3, )" + std::to_string(c.thickness) + "] }] }");
+             std::to_string(face + c.thickness * 0.5f) +
+             R"(], "components": [{ "type": "BoxCollider", "size": [4, 3, )" + std::to_string(c.thickness) +
+             "] }] }");
     Settle();
     if (c.pistol) Tap("Alpha2");
     Harnvik::PlayerWeapon* gun = c.pistol ? pistol : rifle;
@@ -111,7 +112,9 @@ INSTANTIATE_TEST_SUITE_P(Guns, WallShot,
                                            WallCase{"TouchingPistol", 0.01f, 0.4f, true},
                                            WallCase{"CloseRifle", 0.25f, 0.4f, false},
                                            WallCase{"FarRifle", 3.0f, 0.4f, false}),
-                         [](const ::testing::TestParamInfo<WallCase>& c) { return std::string(c.param.name); });
+                         [](const ::testing::TestParamInfo<WallCase>& c) {
+                             return std::string(c.param.name);
+                         });
 
 class SceneAimPoint : public PlayerYard, public ::testing::WithParamInterface<const char*> {};
 

@@ -40,8 +40,7 @@ TEST_F(PlayerAdapter, SavedWeaponGoesIntoTheHand) {
     EXPECT_EQ(player->CurrentWeaponIndex(), 1);
     EXPECT_TRUE(Part("Pistol")->ActiveSelf());
     EXPECT_FALSE(Part("Rifle")->ActiveSelf());
-    EXPECT_EQ(player->CurrentWeaponBehaviour(),
-              Part("Pistol")->GetComponent<Harnvik::PlayerWeapon>());
+    EXPECT_EQ(player->CurrentWeaponBehaviour(), Part("Pistol")->GetComponent<Harnvik::PlayerWeapon>());
     EXPECT_EQ(player->WeaponSettings().CurrentWeapon(), Part("Pistol"));
 }
 

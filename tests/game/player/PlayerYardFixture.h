@@ -2,7 +2,8 @@
 
 // A small yard built from text in the headless engine with every game service: flat ground, the
 // keyboard-and-mouse controller, the player from templates/player.json and an over-the-shoulder
-// camera rig whose camera carries the player's aim point 1000 m along its view. Tests drive it with input replays, as a person would.
+// camera rig whose camera carries the player's aim point 1000 m along its view. Tests drive it with input
+// replays, as a person would.
 #include <gtest/gtest.h>
 
 #include <memory>

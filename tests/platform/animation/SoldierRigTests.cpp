@@ -76,7 +76,8 @@ TEST_F(SoldierRigBuild, BoneSocketsRideTheirBonesAndAnUnknownBoneIsReported) {
     // Posed, the socket follows its bone.
     Step(10);
     const Node* hand = rig->Bone(HumanBodyBones::LeftHand);
-    EXPECT_LT(Vector3::Distance(find("Grenade")->Position(), hand->TransformPoint({0.0f, 0.1f, 0.2f})), 1e-4f);
+    EXPECT_LT(Vector3::Distance(find("Grenade")->Position(), hand->TransformPoint({0.0f, 0.1f, 0.2f})),
+              1e-4f);
 }
 
 TEST_F(SoldierRigBuild, AClipTheRigLacksIsReportedOncePerControllerAndHoldsTheRestPose) {
