@@ -1,5 +1,7 @@
 #include "game/camera/TPSCamera.h"
 
+#include <cmath>
+
 #include "game/camera/Recoil.h"
 #include "game/common/Tags.h"
 #include "game/input/InputController.h"
@@ -11,8 +13,10 @@
 #include "platform/core/Quaternion.h"
 #include "platform/core/Time.h"
 #include "platform/core/World.h"
+#include "platform/physics/CharacterController.h"
 #include "platform/physics/Physics.h"
 #include "platform/render/Camera.h"
+#include "platform/render/MeshRenderer.h"
 
 namespace Harnvik {
 
@@ -59,6 +63,7 @@ void TPSCamera::Start() {
     if (input) _inputController = input->GetComponent<InputController>();
     if (!_inputController) Engine::Log::Error("TPSCameraBehaviour: no inputController found in the game.");
     _mainCamera = Engine::Camera::Main();
+    KeepNearPlaneInsideWallProbe();
     _recoil = GetNode().GetComponent<Harnvik::Recoil>();
     if (!_recoil) _recoil = GetNode().AddComponent<Harnvik::Recoil>();
     if (Engine::Node* pivot = _pivot.Get()) {
@@ -76,6 +81,7 @@ void TPSCamera::LateUpdate() {
     const PlayerBehaviour* player = _playerBehaviour.Get();
     if (!player || !player->IsAlive()) return;
     if (player->IsDrivingCar()) {
+        ShowBody();
         UpdateCarCamera();
     } else {
         if (_playerSitInCar) {
@@ -92,8 +98,10 @@ void TPSCamera::LateUpdate() {
             FollowPlayer();
             CheckWall(_playerCameraSettings.WallLayers());
         }
+        HideBodyWhenInside();
     }
     Zoom(_isScopeActivated);
+    KeepNearPlaneInsideWallProbe();
 }
 
 void TPSCamera::FindPlayer() {
@@ -162,7 +170,7 @@ void TPSCamera::CheckWall(Engine::LayerMask wallLayers) {
     const float length = Mathf::Abs(_playerCameraSettings.CamPositionOffset().z);
     Engine::RaycastHit hit;
     if (length > 0.0f && direction.SqrMagnitude() > 0.0f &&
-        Engine::Physics::SphereCast(origin, 0.1f, direction, hit, length, wallLayers.value)) {
+        Engine::Physics::SphereCast(origin, kWallProbeRadius, direction, hit, length, wallLayers.value)) {
         cam.SetPosition(origin + direction * hit.distance);
     } else {
         cam.SetLocalPosition(
@@ -231,6 +239,71 @@ void TPSCamera::ScopeDisactivate() {
         camera->GetNode().SetLocalPosition(_playerCameraSettings.CamPositionOffset());
         camera->GetNode().SetLocalRotation(Quaternion::Identity());
     }
+}
+
+float TPSCamera::NearPlaneWithin(float radius, float fieldOfView, float aspect) {
+    const float up = std::tan(fieldOfView * 0.5f * Mathf::Deg2Rad);
+    // A corner of the plane at distance n lies n * sqrt(1 + up^2 + (up * aspect)^2) from the eye.
+    return radius / std::sqrt(1.0f + up * up * (1.0f + aspect * aspect));
+}
+
+// The sweep keeps the camera's centre 0.1 m off a wall; with the usual 0.3 m near plane the
+// plane's corners reach past that wall and a third of the screen shows what is behind it.
+void TPSCamera::KeepNearPlaneInsideWallProbe() {
+    Engine::Camera* camera = _mainCamera.Get();
+    if (!camera) return;
+    if (_designNearClipPlane < 0.0f) _designNearClipPlane = camera->nearClipPlane;
+    const float within = NearPlaneWithin(kWallProbeRadius, camera->fieldOfView, camera->Aspect());
+    camera->nearClipPlane = Mathf::Min(_designNearClipPlane, within * 0.95f);
+}
+
+namespace {
+// Distance from a point to the segment a-b.
+float DistanceToSegment(Vector3 p, Vector3 a, Vector3 b) {
+    const Vector3 ab = b - a;
+    const float lengthSq = ab.SqrMagnitude();
+    const float t = lengthSq > 0.0f ? Mathf::Clamp01(Vector3::Dot(p - a, ab) / lengthSq) : 0.0f;
+    return Vector3::Distance(p, a + ab * t);
+}
+}  // namespace
+
+// Backed into a wall the camera can end inside the player's own capsule, the helmet filling the
+// view: the body goes until the camera is out again. The guns stay, so a scoped view keeps its gun.
+void TPSCamera::HideBodyWhenInside() {
+    const Engine::Node* target = _target.Get();
+    const Engine::Camera* camera = _mainCamera.Get();
+    const auto* capsule = target ? target->GetComponent<Engine::CharacterController>() : nullptr;
+    if (!camera || !capsule) return;
+    const float half = capsule->height * 0.5f;  // the whole height: a camera at the helmet counts
+    const Vector3 low = target->TransformPoint(capsule->center - Vector3::Up() * half);
+    const Vector3 high = target->TransformPoint(capsule->center + Vector3::Up() * half);
+    const bool inside = DistanceToSegment(camera->GetNode().Position(), low, high) < capsule->radius;
+    if (inside == _bodyHidden) return;
+    if (!inside) {
+        ShowBody();
+        return;
+    }
+    _bodyHidden = true;
+    std::vector<const Engine::Node*> guns;
+    if (const PlayerBehaviour* player = _playerBehaviour.Get())
+        for (const auto& weapon : player->WeaponSettings().AllWeapons())
+            if (weapon) guns.push_back(weapon.Get());
+    for (Engine::MeshRenderer* renderer : target->GetComponentsInChildren<Engine::MeshRenderer>(true)) {
+        if (!renderer->Enabled()) continue;
+        const Engine::Node& node = renderer->GetNode();
+        bool gun = false;
+        for (const Engine::Node* g : guns) gun = gun || &node == g || node.IsChildOf(*g);
+        if (gun) continue;
+        renderer->SetEnabled(false);
+        _hiddenBody.emplace_back(renderer);
+    }
+}
+
+void TPSCamera::ShowBody() {
+    for (const auto& renderer : _hiddenBody)
+        if (Engine::MeshRenderer* r = renderer.Get()) r->SetEnabled(true);
+    _hiddenBody.clear();
+    _bodyHidden = false;
 }
 
 }  // namespace Harnvik

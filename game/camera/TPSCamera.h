@@ -1,5 +1,7 @@
 #pragma once
 
+#include <vector>
+
 #include "game/common/IScopeNotifier.h"
 #include "platform/core/Component.h"
 #include "platform/core/Object.h"
@@ -10,6 +12,7 @@
 
 namespace Engine {
 class Camera;
+class MeshRenderer;
 class Node;
 }  // namespace Engine
 
@@ -56,6 +59,14 @@ public:
     };
 
     static void Reflect(Engine::TypeBuilder<TPSCamera>& t);
+
+    /// Radius of the sphere the wall test sweeps from the pivot to the camera, metres.
+    static constexpr float kWallProbeRadius = 0.1f;
+    /// The largest near-plane distance whose corners lie within `radius` of the camera for a
+    /// vertical field of view (degrees) and an aspect (width over height).
+    static float NearPlaneWithin(float radius, float fieldOfView, float aspect);
+    /// True while the player's body is hidden because the camera is inside its capsule.
+    bool IsBodyHidden() const { return _bodyHidden; }
 
     /// The car being driven; set by the vehicle boarding when the player gets in.
     void SetCarTarget(Engine::Node* car);
@@ -104,6 +115,11 @@ protected:
     Engine::Vector3 _desiredPivotPosition;
     float _rotationDamping = 20.0f;
     bool _playerSitInCar = false;
+    // The near plane the designer gave the camera; the wall probe may pull it closer.
+    float _designNearClipPlane = -1.0f;
+    // The body's renderers this camera switched off (only those, so it never shows what others hid).
+    std::vector<Engine::Ref<Engine::MeshRenderer>> _hiddenBody;
+    bool _bodyHidden = false;
     // The time scale was 0 at the last on-foot turn (see RotatePivot).
     bool _wasStopped = false;
 
@@ -114,6 +130,13 @@ private:
     void FollowPlayerAiming();
     void CheckWall(Engine::LayerMask wallLayers);
     void Zoom(bool isZooming);
+    /// Pulls the camera's near plane in so the whole plane lies inside the wall test's sphere: a
+    /// camera the sweep stopped at a wall then never draws what is behind it.
+    void KeepNearPlaneInsideWallProbe();
+    /// Hides the player's body (not its guns) while the camera is inside its capsule, shows it
+    /// again once the camera is out.
+    void HideBodyWhenInside();
+    void ShowBody();
     /// The car camera; comes with the driving work.
     void UpdateCarCamera();
     Engine::Task UpdatePivotPosition();

@@ -1,7 +1,12 @@
-// The over-the-shoulder camera in the yard: look input through mouse replays, walls, crouching.
+// The over-the-shoulder camera in the yard: look input through mouse replays, walls, the near
+// plane and the player's own body, crouching.
 #include <gtest/gtest.h>
 
 #include "platform/core/Mathf.h"
+#include "platform/physics/Collider.h"
+#include "platform/physics/Physics.h"
+#include "platform/render/Camera.h"
+#include "platform/render/MeshRenderer.h"
 #include "tests/game/player/PlayerYardFixture.h"
 
 using Engine::Mathf;
@@ -63,6 +68,67 @@ TEST_F(Camera, WallPullsTheCameraInAtOnceAndItEasesBackOut) {
     EXPECT_NEAR(after, before + (-3.0f - before) * (6.0f / 60.0f), 1e-3f);
     Steps(120);
     EXPECT_NEAR(cameraNode->LocalPosition().z, -3.0f, 1e-3f);
+}
+
+// A wall at the shoulder stops the camera 0.1 m off it; the near plane must lie inside that
+// sphere, or its corners reach through the wall and the screen shows what is behind it.
+TEST_F(Camera, NearPlaneStaysOnThisSideOfAWallAtTheShoulder) {
+    Build("", R"({"_camPositionOffset": [0.5, 0, -2.6], "_wallLayers": 1})");
+    pivot->SetLocalPosition({0.0f, 1.6f, 0.0f});
+    cameraNode->SetLocalPosition({0.5f, 0.0f, -2.6f});
+    Engine::Node* wall = world.CreateNode("Wall");
+    wall->SetPosition({0.46f + 0.2f, 1.5f, 0.0f});  // its face touches the capsule's right side
+    wall->AddComponent<Engine::BoxCollider>()->size = {0.4f, 3.0f, 8.0f};
+    Settle();
+    auto* lens = cameraNode->GetComponent<Engine::Camera>();
+    ASSERT_LT(cameraNode->LocalPosition().Magnitude(), 2.5f) << "the wall pulled the camera in";
+    for (const Vector3 corner : {Vector3{0, 0, 0}, Vector3{1, 0, 0}, Vector3{0, 1, 0}, Vector3{1, 1, 0}}) {
+        SCOPED_TRACE(std::to_string(corner.x) + "," + std::to_string(corner.y));
+        const Vector3 onNearPlane = lens->ViewportPointToRay(corner).origin;
+        EXPECT_LE(Vector3::Distance(onNearPlane, cameraNode->Position()),
+                  Harnvik::TPSCamera::kWallProbeRadius);
+        EXPECT_FALSE(Engine::Physics::Linecast(cameraNode->Position(), onNearPlane))
+            << "the plane is past the wall";
+    }
+}
+
+// Backed into a wall the camera ends inside the player's capsule: the body is hidden, the gun in
+// hand is not, and the body comes back once the camera is out again.
+TEST_F(Camera, BodyHidesWhileTheCameraIsInsideIt) {
+    Build();
+    pivot->SetLocalPosition({0.0f, 1.6f, 0.0f});
+    const auto bodyShown = [&] {
+        int shown = 0;
+        for (auto* r : playerNode->GetComponentsInChildren<Engine::MeshRenderer>())
+            if (r->Enabled() && !r->GetNode().IsChildOf(rifle->GetNode())) ++shown;
+        return shown;
+    };
+    const auto gunShown = [&] {
+        int shown = 0;
+        for (auto* r : rifle->GetNode().GetComponentsInChildren<Engine::MeshRenderer>())
+            shown += r->Enabled();
+        return shown;
+    };
+    Settle();
+    const int body = bodyShown();
+    const int gun = gunShown();
+    ASSERT_GT(body, 10);
+    ASSERT_GT(gun, 0);
+    EXPECT_FALSE(camera->IsBodyHidden());
+
+    Engine::Node* wall = world.CreateNode("Wall");
+    wall->SetPosition({0.0f, 1.5f, -0.46f - 0.2f});  // against the player's back
+    wall->AddComponent<Engine::BoxCollider>()->size = {6.0f, 3.0f, 0.4f};
+    Steps(2);
+    ASSERT_LT(Vector3::Distance(cameraNode->Position(), pivot->Position()), 0.45f);
+    EXPECT_TRUE(camera->IsBodyHidden());
+    EXPECT_EQ(bodyShown(), 0);
+    EXPECT_EQ(gunShown(), gun);
+
+    world.DestroyImmediate(wall);
+    Steps(10);
+    EXPECT_FALSE(camera->IsBodyHidden());
+    EXPECT_EQ(bodyShown(), body);
 }
 
 TEST_F(Camera, ZeroLengthOffsetNeverHitsAWall) {
