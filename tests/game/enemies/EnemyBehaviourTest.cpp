@@ -394,6 +394,44 @@ TEST(EnemyDeath, TheRagdollTakesOverAndTheBodyGoesAfterTheDieTime) {
     EXPECT_FALSE(crateRef);
 }
 
+// Damage zones ride on the bones: they stop shots at the standing soldier, and once he lies
+// dead, shots through the space where he stood fly on to the wall behind him.
+TEST(EnemyDeath, DeadZonesLieWithTheBodyAndLeaveTheStandingSpaceFree) {
+    for (const char* templ : {"templates/enemy_soldier.json", "templates/enemy_soldier_animated.json"}) {
+        EnemyYard yard;
+        yard.Player({0, 0, -30});  // silent, behind him
+        EnemyBehaviour* enemy = yard.Enemy({0, 0, 0}, 0.0f, templ);
+        ASSERT_NE(enemy, nullptr);
+        Engine::Node* wall = yard.Wall({0, 1, 6}, {4, 2, 0.4f});
+        wall->SetTag("Concrete");
+        auto bullet = Engine::Assets::Load<Engine::Prefab>("templates/bullet_player.json");
+        ASSERT_NE(bullet, nullptr);
+        auto shoot = [&](float height) {
+            Engine::Node* shot = Engine::Instantiate(*bullet, {0.05f, height, -3},
+                                                     Engine::Quaternion::LookRotation(Vector3::Forward()));
+            yard.world.Destroy(shot, 1.0f);
+            const int holes = wall->ChildCount();
+            yard.Step(20);
+            return wall->ChildCount() > holes;  // it reached the wall
+        };
+        yard.Step(30);
+        Engine::Node* head =
+            enemy->GetNode().GetComponent<Engine::Animator>()->GetBoneTransform(Engine::HumanBodyBones::Head);
+        ASSERT_NE(head, nullptr);
+        const Engine::Node* headZone = yard.world.FindNode("HeadZone");
+        ASSERT_NE(headZone, nullptr);
+        const float heights[] = {1.62f, 1.15f};
+        for (const float h : heights)
+            EXPECT_FALSE(shoot(h)) << templ << ": a live soldier stops a shot at " << h;
+
+        enemy->EnemyDie();
+        yard.Step(180);  // 3 s
+        EXPECT_LT(head->Position().y, 0.7f) << templ << ": the body lies";
+        EXPECT_LT(Vector3::Distance(headZone->Position(), head->Position()), 0.3f) << templ;
+        for (const float h : heights) EXPECT_TRUE(shoot(h)) << templ << ": a shot at " << h << " flies on";
+    }
+}
+
 TEST(EnemyDeath, WithoutRagdollTheDeathAnimationPlays) {
     EnemyYard yard;
     yard.Player({0, 0, -20});
