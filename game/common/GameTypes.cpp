@@ -18,7 +18,14 @@
 #include "game/player/PlayerBehaviourGN.h"
 #include "game/player/PlayerHP.h"
 #include "game/player/PlayerHitMarker.h"
+#include "game/vehicles/DriveType.h"
+#include "game/vehicles/EasySuspension.h"
+#include "game/vehicles/Vehicle.h"
+#include "game/vehicles/VehicleGN.h"
+#include "game/vehicles/VehicleHP.h"
+#include "game/vehicles/WheelDrive.h"
 #include "game/weapons/EnemyBullet.h"
+#include "game/weapons/Grenade.h"
 #include "game/weapons/PlayerBullet.h"
 #include "game/weapons/PlayerWeapon.h"
 #include "platform/core/Registry.h"
@@ -65,6 +72,17 @@ void RegisterGameTypes() {
     Registry::Register<PlayerAim>("PlayerAim");
 
     RegisterMenuTypes();
+
+    // Grenades and cars.
+    Registry::Register<Grenade>("Grenade");
+    Registry::Enum<DriveType>("DriveType", {{"RearWheelDrive", DriveType::RearWheelDrive},
+                                            {"FrontWheelDrive", DriveType::FrontWheelDrive},
+                                            {"AllWheelDrive", DriveType::AllWheelDrive}});
+    Registry::Register<WheelDrive>("WheelDrive");
+    Registry::Register<EasySuspension>("EasySuspension");
+    Registry::Register<Vehicle>("Vehicle");
+    Registry::Register<VehicleHP>("VehicleHP");
+    Registry::Register<VehicleGN>("VehicleGN");
 }
 
 }  // namespace Harnvik

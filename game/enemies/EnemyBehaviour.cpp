@@ -355,7 +355,9 @@ void EnemyBehaviour::ApplyDamage(float damage, Vector3 hitPosition) {
     if (_HP <= 0.0f) EnemyDie();
 }
 
-void EnemyBehaviour::EnemyDie() {
+void EnemyBehaviour::EnemyDie() { EnemyDieBy(KillCause::Bullet); }
+
+void EnemyBehaviour::EnemyDieBy(KillCause cause) {
     if (!_isAlive) return;
     _isAlive = false;
     Engine::Node& node = GetNode();
@@ -389,12 +391,13 @@ void EnemyBehaviour::EnemyDie() {
     }
     world.Destroy(&node, _deathSettings.enemyDieTime);
     ++GameManager::deathtoll;
+    KillTally::Record(cause, GameManager::deathtoll);
     if (Engine::ParticleSystem* blood = _bloodEffect.Get()) world.Destroy(&blood->GetNode(), blood->duration);
 }
 
 void EnemyBehaviour::OnTriggerEnter(Engine::Collider& other) {
     if (!_isAlive || !_playerBehaviour) return;
-    if (other.GetNode().CompareTag(Tags::Car) && _playerBehaviour->IsDrivingCar()) EnemyDie();
+    if (other.GetNode().CompareTag(Tags::Car) && _playerBehaviour->IsDrivingCar()) EnemyDieBy(KillCause::Car);
 }
 
 }  // namespace Harnvik

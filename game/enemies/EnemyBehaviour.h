@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "game/enemies/KillTally.h"
 #include "platform/core/Component.h"
 #include "platform/core/Object.h"
 #include "platform/core/Registry.h"
@@ -96,6 +97,8 @@ public:
     /// Kills the enemy (damage, car contact, grenade blast): drops the body to the ragdoll or the
     /// death animation, drops items, schedules removal and counts one kill. Ignored once dead.
     void EnemyDie();
+    /// EnemyDie, telling the kill tally what did it (a bullet when called as EnemyDie).
+    void EnemyDieBy(KillCause cause);
 
     /// Read-only views for the game, the dump and tests.
     bool IsAlive() const { return _isAlive; }

@@ -13,3 +13,6 @@ target_sources(game PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/DynamicEnemyGenerator.cpp
   ${CMAKE_CURRENT_LIST_DIR}/EnemySpawner.cpp
 )
+target_sources(game PRIVATE
+  ${CMAKE_CURRENT_LIST_DIR}/KillTally.cpp
+)

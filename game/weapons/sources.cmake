@@ -6,3 +6,6 @@ target_sources(game PRIVATE
 target_sources(game PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/EnemyBullet.cpp
 )
+target_sources(game PRIVATE
+  ${CMAKE_CURRENT_LIST_DIR}/Grenade.cpp
+)

@@ -1,0 +1,7 @@
+target_sources(game PRIVATE
+  ${CMAKE_CURRENT_LIST_DIR}/EasySuspension.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/Vehicle.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/VehicleGN.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/VehicleHP.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/WheelDrive.cpp
+)
