@@ -102,9 +102,22 @@ struct ColliderRecord {
 
 struct WheelRecord;
 
+/// A ray-cast car whose wheels are stepped `substeps` times per physics step: suspension, tyre
+/// friction and wheel spin run at step / substeps each time, against the chassis velocity that
+/// the previous sub-step left (the chassis itself is integrated once, by the world).
+class SubsteppedVehicle : public btRaycastVehicle {
+public:
+    using btRaycastVehicle::btRaycastVehicle;
+    int substeps = 1;
+    void updateAction(btCollisionWorld* /*world*/, btScalar step) override {
+        const int n = substeps > 1 ? substeps : 1;
+        for (int i = 0; i < n; ++i) updateVehicle(step / static_cast<btScalar>(n));
+    }
+};
+
 struct VehicleRecord {
     std::unique_ptr<btVehicleRaycaster> raycaster;
-    std::unique_ptr<btRaycastVehicle> vehicle;
+    std::unique_ptr<SubsteppedVehicle> vehicle;
     std::vector<WheelRecord*> wheels;
 };
 
@@ -133,6 +146,8 @@ struct BodyRecord {
     float substepThreshold = 5.0f;
     int substepsBelow = 1;
     int substepsAbove = 1;
+    /// Wheel sub-steps of the last physics step.
+    int substepsTaken = 0;
 };
 
 struct WheelRecord {

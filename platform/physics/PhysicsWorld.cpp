@@ -986,7 +986,7 @@ void PhysicsWorld::Impl::RebuildVehicle(BodyRecord& b) {
     auto v = std::make_unique<VehicleRecord>();
     v->raycaster = std::make_unique<VehicleRaycaster>(this, b.body.get());
     btRaycastVehicle::btVehicleTuning tuning;
-    v->vehicle = std::make_unique<btRaycastVehicle>(tuning, b.body.get(), v->raycaster.get());
+    v->vehicle = std::make_unique<SubsteppedVehicle>(tuning, b.body.get(), v->raycaster.get());
     v->vehicle->setCoordinateSystem(0, 1, 2);
     const btTransform inverse = b.body->getWorldTransform().inverse();
     for (std::size_t i = 0; i < mine.size(); ++i) {
@@ -1006,7 +1006,11 @@ void PhysicsWorld::Impl::RebuildVehicle(BodyRecord& b) {
 }
 
 void PhysicsWorld::Impl::UpdateVehicleBeforeStep(BodyRecord& b, float dt) {
-    btRaycastVehicle& v = *b.vehicle->vehicle;
+    SubsteppedVehicle& v = *b.vehicle->vehicle;
+    // The sub-step rule by the car's speed at the start of the step.
+    const float speed = b.body->getLinearVelocity().length();
+    v.substeps = std::max(speed < b.substepThreshold ? b.substepsBelow : b.substepsAbove, 1);
+    b.substepsTaken = v.substeps;
     const float chassisMass = std::max(b.mass, 0.001f);
     const btTransform inverse = b.body->getWorldTransform().inverse();
     for (WheelRecord* wr : b.vehicle->wheels) {
@@ -1015,14 +1019,20 @@ void PhysicsWorld::Impl::UpdateVehicleBeforeStep(BodyRecord& b, float dt) {
         const float radius = std::max(wc.radius, 0.01f);
         const float travel = std::max(wc.suspensionDistance, 0.0f);
         const float target = Mathf::Clamp01(wc.suspensionSpring.targetPosition);
-        const float rest = travel * (1.0f - target);
+        // The spring carries the wheel's share of the car's weight at its target position, as a
+        // loaded suspension does: its unloaded length lies that far beyond the target.
+        const float sprungMass = chassisMass / static_cast<float>(b.vehicle->wheels.size());
+        const float preload = wc.suspensionSpring.spring > 0.0f
+                                  ? sprungMass * b.body->getGravity().length() / wc.suspensionSpring.spring
+                                  : 0.0f;
+        const float rest = travel * (1.0f - target) + preload;
         const Node& n = wc.GetNode();
         // Bullet's spring and damper act per unit of chassis mass.
         info.m_suspensionStiffness = std::max(wc.suspensionSpring.spring, 0.0f) / chassisMass;
         info.m_wheelsDampingCompression = std::max(wc.suspensionSpring.damper, 0.0f) / chassisMass;
         info.m_wheelsDampingRelaxation = info.m_wheelsDampingCompression;
         info.m_suspensionRestLength1 = rest;
-        info.m_maxSuspensionTravelCm = std::max(rest, travel - rest) * 100.0f;
+        info.m_maxSuspensionTravelCm = std::max(rest, travel) * 100.0f;
         info.m_maxSuspensionForce = 1e9f;
         info.m_wheelsRadius = radius;
         info.m_chassisConnectionPointCS = inverse * ToBt(n.Position() + n.Rotation() * wc.center);
@@ -1033,8 +1043,8 @@ void PhysicsWorld::Impl::UpdateVehicleBeforeStep(BodyRecord& b, float dt) {
         info.m_rollInfluence = Mathf::Clamp(1.0f - wc.forceAppPointDistance / comHeight, 0.05f, 1.0f);
         v.setSteeringValue(wc.steerAngle * Mathf::Deg2Rad, wr->index);
         v.applyEngineForce(wc.motorTorque / radius, wr->index);
-        // Bullet's brake is the largest stopping impulse of one step.
-        v.setBrake(std::max(wc.brakeTorque, 0.0f) / radius * dt, wr->index);
+        // Bullet's brake is the largest stopping impulse of one wheel sub-step.
+        v.setBrake(std::max(wc.brakeTorque, 0.0f) / radius * dt / static_cast<float>(v.substeps), wr->index);
     }
     // Bullet's vehicle brakes after the chassis has integrated, so a braked car would creep down a
     // slope by gravity's share of each step. Braked wheels on the ground also hold before the
@@ -1068,6 +1078,8 @@ void PhysicsWorld::Impl::UpdateVehicleBeforeStep(BodyRecord& b, float dt) {
 
 void PhysicsWorld::Impl::UpdateWheelsAfterStep(BodyRecord& b, float dt) {
     btRaycastVehicle& v = *b.vehicle->vehicle;
+    // The wheels' last turn was one sub-step's.
+    dt /= static_cast<float>(std::max(b.vehicle->vehicle->substeps, 1));
     for (WheelRecord* wr : b.vehicle->wheels) {
         WheelCollider& wc = *wr->wheel;
         // Bullet placed the wheel in this step's vehicle update (re-placing it here would clear

@@ -107,8 +107,11 @@ float WheelCollider::SprungMass() const {
     const auto* r = static_cast<const WheelRecord*>(_record);
     if (r && r->owner && r->owner->vehicle && !r->owner->vehicle->wheels.empty())
         return r->owner->mass / static_cast<float>(r->owner->vehicle->wheels.size());
+    // Not simulated yet: the car's wheels share its mass all the same.
     const Rigidbody* rb = AttachedRigidbody();
-    return rb ? rb->mass : 0.0f;
+    if (!rb) return 0.0f;
+    const auto count = rb->GetNode().GetComponentsInChildren<WheelCollider>(true).size();
+    return rb->mass / static_cast<float>(std::max<std::size_t>(count, 1));
 }
 
 void WheelCollider::ConfigureVehicleSubsteps(float speedThreshold, int stepsBelowThreshold,
@@ -118,6 +121,11 @@ void WheelCollider::ConfigureVehicleSubsteps(float speedThreshold, int stepsBelo
     r->owner->substepThreshold = speedThreshold;
     r->owner->substepsBelow = std::max(stepsBelowThreshold, 1);
     r->owner->substepsAbove = std::max(stepsAboveThreshold, 1);
+}
+
+int WheelCollider::VehicleSubstepsTaken() const {
+    const auto* r = static_cast<const WheelRecord*>(_record);
+    return r && r->owner ? r->owner->substepsTaken : 0;
 }
 
 }  // namespace Engine

@@ -48,7 +48,8 @@ struct WheelHit {
 /// One wheel of a car: a ray-cast suspension under the rigid body of an ancestor node (the car).
 /// The wheel hangs along the car's down axis from the node's position (+ `center`); it pushes
 /// the car up with its spring, drives it with `motorTorque`, brakes with `brakeTorque` and
-/// turns by `steerAngle` degrees about the car's up axis. Values apply from the next tick.
+/// turns by `steerAngle` degrees about the car's up axis. Values apply from the next tick. Under
+/// the car's weight at rest the spring sits at `targetPosition` of its travel.
 class WheelCollider : public Component {
 public:
     float mass = 20.0f;
@@ -87,7 +88,10 @@ public:
     Rigidbody* AttachedRigidbody() const;
     /// Sub-step rule for the whole car: below `speedThreshold` m/s the wheels are stepped
     /// `stepsBelowThreshold` times per physics tick, above it `stepsAboveThreshold` times.
+    /// Values below 1 count as 1. Default: 1 and 1 (no sub-steps).
     void ConfigureVehicleSubsteps(float speedThreshold, int stepsBelowThreshold, int stepsAboveThreshold);
+    /// How many times the car's wheels were stepped in the last physics tick (0 before any).
+    int VehicleSubstepsTaken() const;
 
     ~WheelCollider() override;
 
