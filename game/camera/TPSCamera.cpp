@@ -42,6 +42,7 @@ void TPSCamera::Reflect(Engine::TypeBuilder<TPSCamera>& t) {
         .Field("_autoTargetPlayer", &C::_autoTargetPlayer)
         .Field("_pivot", &C::_pivot)
         .Field("_playerCameraSettings", &C::_playerCameraSettings)
+        .Field("_carCameraSettings", &C::_carCameraSettings)
         .State("IsScopeActivated", &C::_isScopeActivated)
         .State("NewX", &C::_newX)
         .State("NewY", &C::_newY);
@@ -83,6 +84,7 @@ void TPSCamera::LateUpdate() {
     if (player->IsDrivingCar()) {
         ShowBody();
         UpdateCarCamera();
+        CheckWall(_carCameraSettings.WallLayers());
     } else {
         if (_playerSitInCar) {
             if (Engine::Node* pivot = _pivot.Get()) {
@@ -191,10 +193,6 @@ void TPSCamera::Zoom(bool isZooming) {
     }
     camera->fieldOfView = Mathf::Lerp(camera->fieldOfView, goal, Engine::Time::DeltaTime() * rate);
 }
-
-// Driving is not handled yet: the camera holds still while the player sits in a car, and the
-// first frame on foot afterwards re-seeds the view from the pivot.
-void TPSCamera::UpdateCarCamera() { _playerSitInCar = true; }
 
 void TPSCamera::Recoil(float minDeviationY, float maxDeviationY, float deviationX, float shakeForce) {
     Harnvik::Recoil* recoil = _recoil.Get();

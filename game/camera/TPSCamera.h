@@ -58,6 +58,29 @@ public:
         float _zoomSpeedOut = 20.0f;
     };
 
+    /// The settings of the camera while the player drives.
+    class CarCameraSettings {
+    public:
+        static void Reflect(Engine::TypeBuilder<CarCameraSettings>& t);
+        /// Metres between the car's position and the pivot, along the pivot's forward axis.
+        float DistanceToCar() const { return _distanceToCar; }
+        /// Seconds without look input after which the camera swings back behind the car.
+        float MinTouchTime() const { return _minTouchTime; }
+        /// Lowest (x) and highest (y) pitch the player may give the car camera, degrees.
+        Engine::Vector2 CarPitchMinMax() const { return _carPitchMinMax; }
+        /// Pitch of the camera while it follows the car on its own, degrees.
+        float NormalCarPitch() const { return _normalCarPitch; }
+        /// Layers that push the camera in while driving.
+        Engine::LayerMask WallLayers() const { return _wallLayers; }
+
+    private:
+        float _distanceToCar = 4.0f;
+        float _minTouchTime = 1.5f;
+        Engine::Vector2 _carPitchMinMax{-15.0f, 45.0f};
+        float _normalCarPitch = 30.0f;
+        Engine::LayerMask _wallLayers;
+    };
+
     static void Reflect(Engine::TypeBuilder<TPSCamera>& t);
 
     /// Radius of the sphere the wall test sweeps from the pivot to the camera, metres.
@@ -99,6 +122,7 @@ protected:
     bool _autoTargetPlayer = false;
     Engine::Ref<Engine::Node> _pivot;
     PlayerCameraSettings _playerCameraSettings;
+    CarCameraSettings _carCameraSettings;
     Engine::Ref<Engine::Node> _carTarget;
     float _pivotLocalRotationZ = 0.0f;
     Engine::Vector3 _startPivotPosition;
@@ -122,6 +146,12 @@ protected:
     bool _bodyHidden = false;
     // The time scale was 0 at the last on-foot turn (see RotatePivot).
     bool _wasStopped = false;
+    // The car camera's state.
+    float _lastTouchDuration = 0.0f;
+    float _lastCarRotation = 0.0f;
+    float _carNewX = 0.0f;
+    float _carNewY = 0.0f;
+    bool _carInputNotTouched = false;
 
 private:
     void FindPlayer();
@@ -137,7 +167,8 @@ private:
     /// again once the camera is out.
     void HideBodyWhenInside();
     void ShowBody();
-    /// The car camera; comes with the driving work.
+    /// The car camera: the pivot `DistanceToCar` behind the car, turned by the look input within
+    /// the pitch limits, swinging back behind the car (slowly) after `MinTouchTime` without it.
     void UpdateCarCamera();
     Engine::Task UpdatePivotPosition();
 };

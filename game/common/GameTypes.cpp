@@ -20,6 +20,7 @@
 #include "game/player/PlayerHitMarker.h"
 #include "game/vehicles/DriveType.h"
 #include "game/vehicles/EasySuspension.h"
+#include "game/vehicles/PlayerVehicleAbility.h"
 #include "game/vehicles/Vehicle.h"
 #include "game/vehicles/VehicleGN.h"
 #include "game/vehicles/VehicleHP.h"
@@ -83,6 +84,7 @@ void RegisterGameTypes() {
     Registry::Register<Vehicle>("Vehicle");
     Registry::Register<VehicleHP>("VehicleHP");
     Registry::Register<VehicleGN>("VehicleGN");
+    Registry::Register<PlayerVehicleAbility>("PlayerVehicleAbility");
 }
 
 }  // namespace Harnvik
