@@ -123,8 +123,10 @@ TEST_F(Boarding, GettingOutPutsThePlayerAtTheExitOnFootWithHisGun) {
     EXPECT_FALSE(car.vehicle->CanBeDriven());
     const Engine::Node* exit = car.vehicle->PlayerStand();
     EXPECT_TRUE(Skin()->ActiveSelf());
-    EXPECT_TRUE(playerNode->FindChild("Rifle")->ActiveSelf());
-    EXPECT_FALSE(playerNode->FindChild("Pistol")->ActiveSelf());
+    const auto& guns = player->WeaponSettings().AllWeapons();
+    ASSERT_EQ(guns.size(), 2u);
+    EXPECT_TRUE(guns[0]->ActiveSelf()) << "the rifle in hand";
+    EXPECT_FALSE(guns[1]->ActiveSelf()) << "the pistol stays away";
     EXPECT_TRUE(root->FindChild("Hud")->ActiveSelf());
     EXPECT_FALSE(animator->GetBool("InCar"));
     Steps(60);
