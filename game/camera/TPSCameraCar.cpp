@@ -39,9 +39,14 @@ void TPSCamera::UpdateCarCamera() {
         _lastCarRotation = car->EulerAngles().y;
     }
 
+    // As on foot, a stopped controller's stale look sample counts neither while the game stands
+    // nor in the frame it resumes.
+    const bool stopped = Engine::Time::TimeScale() == 0.0f;
+    const bool fresh = !stopped && !_wasStopped;
+    _wasStopped = stopped;
     const InputController* input = _inputController.Get();
-    const float lookX = input ? input->HorizontalRotationVar() : 0.0f;
-    const float lookY = input ? input->VerticalRotationVar() : 0.0f;
+    const float lookX = input && fresh ? input->HorizontalRotationVar() : 0.0f;
+    const float lookY = input && fresh ? input->VerticalRotationVar() : 0.0f;
     if (lookX != 0.0f || lookY != 0.0f) {
         _carNewX += lookX;
         _carNewY = Mathf::Clamp(_carNewY - lookY, settings.CarPitchMinMax().x, settings.CarPitchMinMax().y);
