@@ -12,6 +12,7 @@
 #include "app/FrameTimeHistogram.h"
 #include "game/common/GameTypes.h"
 #include "game/enemies/GeneratedEnemies.h"
+#include "game/enemies/KillTally.h"
 #include "game/flow/GameManager.h"
 #include "game/menus/SaveLoad.h"
 #include "game/player/PlayerBehaviour.h"
@@ -52,6 +53,8 @@ struct LevelReport {
     Engine::Ref<GameManager> manager;
     Engine::Ref<PlayerBehaviour> player;
     int kills = 0;
+    /// How those kills were made: by bullet, grenade and car.
+    int byCause[3] = {0, 0, 0};
     std::int64_t endedFrame = -1;
 
     bool PlayerDead() const { return player && !player->IsAlive(); }
@@ -66,6 +69,8 @@ struct LevelReport {
         if (!gm) return;
         if (!gm->IsGameEnded() && !PlayerDead()) {
             kills = GameManager::deathtoll;
+            for (int cause = 0; cause < 3; ++cause)
+                byCause[cause] = kills > 0 ? KillTally::Count(static_cast<KillCause>(cause)) : 0;
             endedFrame = -1;
         } else if (endedFrame < 0) {
             endedFrame = frame;
@@ -183,9 +188,11 @@ int RunGame(const Options& options) {
                 world.GetClock().time, wall);
     if (const GameManager* gm = level.manager.Get()) {
         const double median = frameMs.Median(), worst = frameMs.Worst();
-        std::printf(", level %d, kills=%d/%d, %s, generated=%d, frame median %.2f ms, worst %.2f ms",
-                    gm->nextLevell, level.kills, GameManager::maxno, level.Outcome(),
-                    GeneratedEnemies::Count(), median, worst);
+        std::printf(
+            ", level %d, kills=%d/%d by bullet:%d grenade:%d car:%d, %s, generated=%d, frame median %.2f ms, "
+            "worst %.2f ms",
+            gm->nextLevell, level.kills, GameManager::maxno, level.byCause[0], level.byCause[1],
+            level.byCause[2], level.Outcome(), GeneratedEnemies::Count(), median, worst);
     }
     std::printf("\n");
     std::fflush(stdout);

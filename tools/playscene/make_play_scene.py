@@ -428,6 +428,25 @@ def spawner_node(at):
         "children": points}
 
 
+# Drivable cars (x, z, yaw): two on the main road beside the level-1 start, one in each of the
+# other areas. Placed after the world so they can be checked against it.
+CARS = [(6, 15, 90), (-11, 15, 90), (170, 30, 0), (8, 161, 90), (150, 148, 90)]
+
+
+def cars():
+    """Cars from the car template, standing on their wheels; each must stand clear of geometry
+    and of the start points."""
+    out = []
+    for i, (x, z, yaw) in enumerate(CARS):
+        if not clear(x, z, 2.6):
+            sys.exit("car %d at (%s, %s) stands in geometry" % (i + 1, x, z))
+        if any(math.hypot(x - p[0], z - p[1]) < 3.5 for p in START_POINTS):
+            sys.exit("car %d at (%s, %s) stands on a start point" % (i + 1, x, z))
+        out.append({"name": "Car%d" % (i + 1), "template": "templates/car.json", "position": [x, 0.55, z],
+                    "rotation": [0, yaw, 0]})
+    return out
+
+
 def rect(amin, amax, pos, size, pivot=(0.5, 0.5)):
     return {"type": "RectTransform", "anchorMin": list(amin), "anchorMax": list(amax), "anchoredPosition": list(pos),
             "sizeDelta": list(size), "pivot": list(pivot)}
@@ -454,8 +473,9 @@ def load_panels():
 
 def canvas():
     hud = [
-        label("Help", (0, 1), (0, 1), (460, -24), (900, 32),
-              "WASD move, Shift run, Space jump, C crouch, R reload, mouse look, LMB fire, Esc pause", 18,
+        label("Help", (0, 1), (0, 1), (560, -24), (1100, 32),
+              "WASD move, Shift run, Space jump, C crouch, R reload, G grenade, F car, B brake, mouse look, "
+              "LMB fire, Esc pause", 18,
               (1, 1, 1, 0.85), "MiddleLeft"),
         label("BulletCount", (1, 0), (1, 0), (-110, 40), (200, 40), "90/30", 28, (1, 1, 1, 0.9)),
         label("Crosshair", (0.5, 0.5), (0.5, 0.5), (0, 0), (40, 40), "+", 30, (1, 1, 1, 0.9)),
@@ -523,6 +543,7 @@ def scene():
         spawner_node(s1),
     ]
     nodes += enemies(paths)
+    nodes += cars()
     nodes += [
         {"name": "Player", "template": "templates/player.json", "position": [p1[0], 0.05, p1[1]],
          "rotation": [0, 180, 0],
@@ -537,7 +558,8 @@ def scene():
              {"type": "PlayerHP", "_healthBarSlider": "/Canvas/HealthBar", "_painSound": "Pain",
               "_disappearingUI": ["/Canvas/HealthBar", "/Canvas/Crosshair", "/Canvas/BulletCount"]},
              {"type": "PlayerHitMarker", "_damageImgParent": "/Canvas/HitMarkers",
-              "_damageImgPrefab": "templates/hit_marker.json"}],
+              "_damageImgPrefab": "templates/hit_marker.json"},
+             {"type": "PlayerVehicleAbility", "_disappearingUI": ["/Canvas/Crosshair", "/Canvas/BulletCount"]}],
          "children": [{"name": "Pain", "components": [
              {"type": "AudioSource", "clip": "sounds/pain_1.wav", "playOnAwake": False, "spatialBlend": 0}]}]},
         {"name": "CameraRig", "position": [p1[0], 0.05, p1[1]], "rotation": [0, 180, 0], "components": [
