@@ -1,0 +1,148 @@
+// The player of the play scene in a real window (under Xvfb), filmed from the side while a person
+// stands, crouches, runs, reloads and throws with the keyboard and mouse: the gun is drawn in the
+// hands in every pose. With HARNVIK_SCREENSHOT_DIR set, each pose is written there as
+// player-<pose>.png (the README's pictures).
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "game/camera/TPSCamera.h"
+#include "game/common/GameTypes.h"
+#include "game/flow/GameManager.h"
+#include "game/player/PlayerBehaviour.h"
+#include "game/weapons/PlayerWeapon.h"
+#include "platform/EngineServices.h"
+#include "platform/core/Log.h"
+#include "platform/core/Node.h"
+#include "platform/core/World.h"
+#include "platform/input/Input.h"
+#include "platform/render/Camera.h"
+#include "platform/render/RenderService.h"
+#include "platform/render/Screen.h"
+#include "platform/render/Texture.h"
+#include "platform/render/Window.h"
+#include "platform/scenes/SceneManager.h"
+#include "platform/store/PlayerPrefs.h"
+#include "tests/support/TempDataFolder.h"
+
+namespace HarnvikTest {
+namespace {
+
+constexpr int kWidth = 1280;
+constexpr int kHeight = 720;
+
+class PlayerPoses : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        window = std::make_shared<Engine::Window>();
+        Engine::WindowSettings settings;
+        settings.width = kWidth;
+        settings.height = kHeight;
+        settings.vsync = false;
+        settings.resizable = false;
+        if (!window->Open(settings)) window.reset();
+    }
+    static void TearDownTestSuite() { window.reset(); }
+
+    void SetUp() override {
+        if (!window) GTEST_SKIP() << "no display (run under xvfb-run)";
+        Engine::PlayerPrefs::SetString("CurrentLevel", "1");
+        Harnvik::GameManager::deathtoll = 0;
+        Engine::RegisterEngineTypes();
+        Harnvik::RegisterGameTypes();
+        Engine::Screen::SetResolution(kWidth, kHeight, false);
+        services = Engine::AddEngineServices(world, window, true);
+    }
+
+    void Run(const std::string& replay, int frames) {
+        if (!replay.empty()) {
+            ASSERT_TRUE(services.input->StartReplayFromText(replay, "poses.replay"));
+        }
+        for (int i = 0; i < frames; ++i) world.Step(1.0 / 60.0);
+    }
+
+    /// Writes the frame (and, with HARNVIK_SCREENSHOT_DIR, keeps it as player-<pose>.png); checks
+    /// that the gun's receiver is drawn where the camera math puts it, dark gunmetal.
+    void Shoot(const std::string& pose, const Engine::Camera& camera, const Engine::Node& gunPart) {
+        SCOPED_TRACE(pose);
+        const std::string temp = testing::TempDir() + "/player-" + pose + ".png";
+        ASSERT_TRUE(Engine::SaveScreenshot(temp));
+        if (const char* dir = std::getenv("HARNVIK_SCREENSHOT_DIR")) {
+            std::filesystem::create_directories(dir);
+            std::filesystem::copy_file(temp, std::string(dir) + "/player-" + pose + ".png",
+                                       std::filesystem::copy_options::overwrite_existing);
+        }
+        const auto image = Engine::Texture::LoadFile(temp);
+        std::filesystem::remove(temp);
+        ASSERT_TRUE(image);
+        const Engine::Vector3 at = camera.WorldToScreenPoint(gunPart.Position());
+        ASSERT_GT(at.z, 0.0f);
+        ASSERT_TRUE(at.x >= 0 && at.x < kWidth && at.y >= 0 && at.y < kHeight);
+        const Engine::Color c = image->GetPixel(static_cast<int>(at.x), kHeight - 1 - static_cast<int>(at.y));
+        EXPECT_LT(c.r + c.g + c.b, 0.6f) << "the gun, not the ground or the sky";
+    }
+
+    static std::shared_ptr<Engine::Window> window;
+    TestSupport::TempDataFolder data;
+    Engine::World world;
+    Engine::EngineServices services;
+};
+std::shared_ptr<Engine::Window> PlayerPoses::window;
+
+TEST_F(PlayerPoses, TheGunIsInTheHandsStandingCrouchedRunningReloadingAndThrowing) {
+    Engine::LogCapture capture;  // the controls log their key guide
+    ASSERT_TRUE(world.Scenes().LoadNow("play"));
+    // A quiet level for the camera: the soldiers stand down.
+    for (const auto& root : world.Roots())
+        if (root->Tag().rfind("Enemy", 0) == 0) root->SetActive(false);
+    Engine::Node* playerNode = world.FindWithTag("Player");
+    auto* player = playerNode->GetComponent<Harnvik::PlayerBehaviour>();
+    const Harnvik::PlayerWeapon* rifle = player->CurrentWeaponBehaviour();
+    ASSERT_NE(rifle, nullptr);
+    const Engine::Node* receiver = rifle->GetNode().FindChild("Receiver");
+    ASSERT_NE(receiver, nullptr);
+
+    // The film camera rides beside the player, ahead of its right shoulder; the rig stops moving
+    // it and the aim point stays ahead of the player at chest height.
+    Engine::Camera* camera = Engine::Camera::Main();
+    ASSERT_NE(camera, nullptr);
+    world.FindNode("CameraRig")->GetComponent<Harnvik::TPSCamera>()->SetEnabled(false);
+    Engine::Node& film = camera->GetNode();
+    player->IKSettings().LookAt()->SetParent(playerNode, false);
+    player->IKSettings().LookAt()->SetLocalPosition({0.0f, 1.3f, 20.0f});
+    film.SetParent(playerNode, false);
+    film.SetLocalPosition({2.1f, 1.45f, 1.9f});
+    film.LookAt(playerNode->TransformPoint({0.0f, 1.05f, 0.1f}));
+    camera->fieldOfView = 40.0f;
+
+    Run("", 60);
+    ASSERT_TRUE(player->IsAiming());
+    Shoot("standing", *camera, *receiver);
+
+    Run("F 1 key down C\nF 2 key up C\n", 50);
+    ASSERT_TRUE(player->IsCrouching());
+    Shoot("crouched", *camera, *receiver);
+
+    Run("F 1 key down C\nF 2 key up C\nF 30 key down LeftShift\nF 30 key down W\n", 75);
+    ASSERT_TRUE(player->IsRunning());
+    Shoot("running", *camera, *receiver);
+
+    Run("F 1 key up W\nF 1 key up LeftShift\nF 40 mouse down 0\nF 60 mouse up 0\nF 70 key down R\nF 71 key "
+        "up R\n",
+        110);
+    ASSERT_TRUE(player->IsReloading());
+    Shoot("reloading", *camera, *receiver);
+
+    Run("", 150);
+    ASSERT_FALSE(player->IsReloading());
+    // Just before the release: the grenade high in the left hand, in front of the helmet.
+    Run("F 1 key down G\nF 60 key up G\n", 84);
+    ASSERT_TRUE(player->IsThrowingGrenade());
+    Shoot("throwing", *camera, *receiver);
+}
+
+}  // namespace
+}  // namespace HarnvikTest
