@@ -151,7 +151,13 @@ INSTANTIATE_TEST_SUITE_P(Removed, Broadcast,
                          ::testing::Values(BroadcastCase{{"B"}, {"A.Stopped", "C.Stopped", "D.Stopped"}, 3},
                                            BroadcastCase{{"B", "C"}, {"A.Stopped", "D.Stopped"}, 2},
                                            BroadcastCase{{"A"}, {"B.Stopped", "C.Stopped", "D.Stopped"}, 3},
-                                           BroadcastCase{{"C", "D"}, {"A.Stopped", "B.Stopped"}, 2}));
+                                           BroadcastCase{{"C", "D"}, {"A.Stopped", "B.Stopped"}, 2}),
+                         [](const ::testing::TestParamInfo<BroadcastCase>& c) {
+                             std::string name;
+                             for (const std::string& n : c.param.removed)
+                                 name += (name.empty() ? "" : "And") + n;
+                             return name;
+                         });
 
 TEST_F(Flow, ResumeRefusedWhilePlayerDead) {
     Frames(1);

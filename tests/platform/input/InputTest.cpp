@@ -83,7 +83,11 @@ INSTANTIATE_TEST_SUITE_P(Keys, KeyAxisSmoothing,
                          ::testing::Values(AxisKeys{"Horizontal", KeyCode::D, KeyCode::A},
                                            AxisKeys{"Horizontal", KeyCode::RightArrow, KeyCode::LeftArrow},
                                            AxisKeys{"Vertical", KeyCode::W, KeyCode::S},
-                                           AxisKeys{"Vertical", KeyCode::UpArrow, KeyCode::DownArrow}));
+                                           AxisKeys{"Vertical", KeyCode::UpArrow, KeyCode::DownArrow}),
+                         [](const ::testing::TestParamInfo<AxisKeys>& c) {
+                             return std::string(KeyName(c.param.positive)) +
+                                    std::string(KeyName(c.param.negative));
+                         });
 
 TEST(InputAxes, KeyAxesRunOnTheUnscaledClockAndMouseAxesAreMotionTimesATenth) {
     InputWorld w;
