@@ -12,7 +12,7 @@
 namespace Engine {
 
 /// Draws a mesh at its node's placement with a material. Content names the mesh by path:
-/// "primitive:cube" (sphere, capsule, cylinder, plane, quad) or an OBJ file under content/.
+/// "primitive:cube" (sphere, capsule, cylinder, plane, quad).
 class MeshRenderer : public Component {
 public:
     /// nullptr or an empty mesh: nothing is drawn.

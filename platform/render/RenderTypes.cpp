@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <fstream>
 #include <nlohmann/json.hpp>
-#include <sstream>
 #include <string>
 
 #include "platform/core/Log.h"
@@ -32,98 +31,6 @@ std::shared_ptr<Mesh> Primitive(const std::string& name) {
     return nullptr;
 }
 
-bool EndsWith(const std::string& s, std::string_view suffix) {
-    return s.size() >= suffix.size() && s.compare(s.size() - suffix.size(), suffix.size(), suffix) == 0;
-}
-
-/// Wavefront OBJ: positions, uvs, normals and polygon faces (fanned into triangles). OBJ files
-/// are right-handed; z is mirrored and the winding reversed on the way in.
-std::shared_ptr<Mesh> LoadObj(const std::string& path) {
-    std::ifstream in(Assets::ContentPath(path));
-    if (!in) {
-        Log::Error("Mesh: cannot open '" + path + "'");
-        return nullptr;
-    }
-    std::vector<Vector3> positions;
-    std::vector<Vector2> uvs;
-    std::vector<Vector3> normals;
-    auto mesh = std::make_shared<Mesh>();
-    bool hasNormals = true;
-    std::string line;
-    int lineNumber = 0;
-    auto resolve = [](long index, std::size_t count) -> long {
-        return index < 0 ? static_cast<long>(count) + index : index - 1;
-    };
-    while (std::getline(in, line)) {
-        ++lineNumber;
-        std::istringstream s(line);
-        std::string tag;
-        s >> tag;
-        if (tag == "v") {
-            Vector3 p;
-            s >> p.x >> p.y >> p.z;
-            positions.emplace_back(p.x, p.y, -p.z);
-        } else if (tag == "vt") {
-            Vector2 t;
-            s >> t.x >> t.y;
-            uvs.push_back(t);
-        } else if (tag == "vn") {
-            Vector3 n;
-            s >> n.x >> n.y >> n.z;
-            normals.emplace_back(n.x, n.y, -n.z);
-        } else if (tag == "f") {
-            std::vector<std::uint32_t> face;
-            std::string corner;
-            while (s >> corner) {
-                long vi = 0, ti = 0, ni = 0;
-                const auto slash1 = corner.find('/');
-                try {
-                    vi = std::stol(corner.substr(0, slash1));
-                    if (slash1 != std::string::npos) {
-                        const auto slash2 = corner.find('/', slash1 + 1);
-                        const std::string t =
-                            corner.substr(slash1 + 1, slash2 == std::string::npos ? std::string::npos
-                                                                                  : slash2 - slash1 - 1);
-                        if (!t.empty()) ti = std::stol(t);
-                        if (slash2 != std::string::npos) ni = std::stol(corner.substr(slash2 + 1));
-                    }
-                } catch (const std::exception&) {
-                    Log::Error("Mesh: '" + path + "' line " + std::to_string(lineNumber) +
-                               ": bad face corner '" + corner + "'");
-                    return nullptr;
-                }
-                const long v = resolve(vi, positions.size());
-                if (v < 0 || v >= static_cast<long>(positions.size())) {
-                    Log::Error("Mesh: '" + path + "' line " + std::to_string(lineNumber) +
-                               ": vertex index out of range");
-                    return nullptr;
-                }
-                mesh->vertices.push_back(positions[static_cast<std::size_t>(v)]);
-                const long t = ti ? resolve(ti, uvs.size()) : -1;
-                mesh->uv.push_back(t >= 0 && t < static_cast<long>(uvs.size())
-                                       ? uvs[static_cast<std::size_t>(t)]
-                                       : Vector2{});
-                const long n = ni ? resolve(ni, normals.size()) : -1;
-                if (n >= 0 && n < static_cast<long>(normals.size())) {
-                    mesh->normals.push_back(normals[static_cast<std::size_t>(n)]);
-                } else {
-                    hasNormals = false;
-                    mesh->normals.emplace_back();
-                }
-                face.push_back(static_cast<std::uint32_t>(mesh->vertices.size() - 1));
-            }
-            for (std::size_t i = 1; i + 1 < face.size(); ++i)
-                mesh->indices.insert(mesh->indices.end(), {face[0], face[i + 1], face[i]});
-        }
-    }
-    if (mesh->indices.empty()) {
-        Log::Error("Mesh: '" + path + "' has no faces");
-        return nullptr;
-    }
-    if (!hasNormals) mesh->RecalculateNormals();
-    return mesh;
-}
-
 std::shared_ptr<Asset> LoadMesh(const std::string& path) {
     if (path.rfind(kPrimitivePrefix, 0) == 0) {
         auto mesh = Primitive(path.substr(kPrimitivePrefix.size()));
@@ -132,8 +39,7 @@ std::shared_ptr<Asset> LoadMesh(const std::string& path) {
                        "' (cube, sphere, capsule, cylinder, plane and quad exist)");
         return mesh;
     }
-    if (EndsWith(path, ".obj")) return LoadObj(path);
-    Log::Error("Mesh: '" + path + "' is neither a primitive name nor an .obj file");
+    Log::Error("Mesh: '" + path + "' is not a primitive name (\"primitive:cube\" and the like)");
     return nullptr;
 }
 

@@ -1,4 +1,4 @@
-// Loading render assets from content: textures, primitives and OBJ meshes, materials, terrain
+// Loading render assets from content: textures, primitive meshes, materials, terrain
 // files; bad files give one clear error and no asset; scene content sets render fields.
 #include <gtest/gtest.h>
 
@@ -70,9 +70,7 @@ TEST_F(AssetLoadTest, BrokenFilesGiveAnErrorAndNoAsset) {
         {"textures/corrupt.png", "cannot decode", texture},
         {"textures/missing.png", "cannot open", texture},
         {"primitive:teapot", "unknown primitive", mesh},
-        {"meshes/badindex.obj", "out of range", mesh},
-        {"meshes/missing.obj", "cannot open", mesh},
-        {"meshes/square.fbx", "neither a primitive", mesh},
+        {"meshes/square.obj", "not a primitive", mesh},
         {"materials/badcolor.json", "'color'", material},
         {"materials/missing.json", "cannot open", material},
         {"terrains/broken.json", "'size'", terrain},
@@ -90,7 +88,7 @@ TEST_F(AssetLoadTest, BrokenFilesGiveAnErrorAndNoAsset) {
     }
 }
 
-TEST_F(AssetLoadTest, PrimitivesByNameAreSharedAndObjIsTurnedIntoEngineSpace) {
+TEST_F(AssetLoadTest, PrimitivesByNameAreShared) {
     const auto cube = Assets::Load<Engine::Mesh>("primitive:cube");
     ASSERT_TRUE(cube);
     EXPECT_EQ(cube->vertices.size(), 24u);
@@ -98,23 +96,6 @@ TEST_F(AssetLoadTest, PrimitivesByNameAreSharedAndObjIsTurnedIntoEngineSpace) {
     for (const char* name :
          {"primitive:sphere", "primitive:capsule", "primitive:cylinder", "primitive:plane", "primitive:quad"})
         EXPECT_TRUE(Assets::Load<Engine::Mesh>(name)) << name;
-
-    // A right-handed square facing +z (counter-clockwise from there) faces -z here, clockwise.
-    const auto square = Assets::Load<Engine::Mesh>("meshes/square.obj");
-    ASSERT_TRUE(square);
-    ASSERT_EQ(square->indices.size(), 6u);
-    for (std::size_t i = 0; i < 6; i += 3) {
-        const Vector3 a = square->vertices[square->indices[i]];
-        const Vector3 face = Vector3::Cross(square->vertices[square->indices[i + 1]] - a,
-                                            square->vertices[square->indices[i + 2]] - a);
-        EXPECT_LT(face.z, 0.0f);
-    }
-    for (const Vector3& n : square->normals) EXPECT_EQ(n, Vector3::Back());
-    EXPECT_EQ(square->BoundsMax(), Vector3(1, 1, 0));
-    // uv stays with its corner: (1, 1) on the corner at x = 1, y = 1.
-    for (std::size_t i = 0; i < square->vertices.size(); ++i)
-        EXPECT_EQ(Vector3(square->uv[i].x, square->uv[i].y, 0),
-                  Vector3(square->vertices[i].x, square->vertices[i].y, 0));
 }
 
 TEST_F(AssetLoadTest, MaterialFileSetsColourTextureAndTiling) {
@@ -191,7 +172,7 @@ TEST_F(AssetLoadTest, SceneContentSetsRenderFields) {
             {"type": "MeshRenderer", "mesh": "primitive:cube", "castShadows": false,
              "material": {"color": [0, 1, 0], "mainTexture": "textures/quadrants.png", "tiling": [4, 2]}}]},
         {"name": "Shared", "components": [
-            {"type": "MeshRenderer", "mesh": "meshes/square.obj", "sharedMaterial": "materials/red.json"}]}
+            {"type": "MeshRenderer", "mesh": "primitive:quad", "sharedMaterial": "materials/red.json"}]}
     ]})";
     auto loaded = Engine::ContentLoader::LoadSceneFromString(scene, "scenes/render-test.json");
     ASSERT_TRUE(loaded.has_value());
