@@ -1,5 +1,6 @@
 #include "game/enemies/EnemyWeapon.h"
 
+#include "game/enemies/EnemyBehaviour.h"
 #include "game/weapons/EnemyBullet.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/content/Prefab.h"
@@ -53,7 +54,10 @@ Engine::Node* EnemyWeapon::Fire(Engine::Vector3 positionWhereToFire) {
     // The player's hit marker points back at the gun that fired.
     if (auto* shot = bullet->GetComponent<EnemyBullet>()) {
         shot->SetMasterOfBullet(&GetNode());
-        shot->SetShooter(GetNode().Root());
+        // The soldier carrying the gun, not the root: an enemy placed under another node must
+        // still be stopped by what stands around it there.
+        const auto* soldier = GetNode().GetComponentInParent<EnemyBehaviour>();
+        shot->SetShooter(soldier ? &soldier->GetNode() : &GetNode());
     }
 
     Engine::World::Current().Destroy(bullet, _bulletLifeTime);

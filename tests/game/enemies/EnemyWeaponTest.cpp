@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "game/weapons/EnemyBullet.h"
+#include "platform/core/Log.h"
 #include "platform/core/Time.h"
 #include "tests/game/enemies/EnemyYard.h"
 
@@ -94,6 +95,31 @@ TEST(EnemyWeapon, TheShotPassesTheShootersOwnColliders) {
     ASSERT_TRUE(shot) << "stopped by something else than the player";
     EXPECT_TRUE(bullets[0]->WasUsed());
     EXPECT_LT(shot->Position().z, -5.0f) << "frozen on the way into the player, not in the shooter";
+}
+
+// The shooter is the soldier, not the root above him: placed under a location node, his shots
+// still stop on a screen that stands under the same node (a layer his eyes look through).
+TEST(EnemyWeapon, ASoldierUnderAnotherNodeStillHitsWhatStandsBesideHim) {
+    Engine::LogCapture capture;  // zones report that the soldier is not a root, as they should
+    EnemyYard yard;
+    yard.Player({0, 0, 8})->SetNoise(30.0f);
+    Engine::Node* location = yard.world.CreateNode("Location");
+    Engine::Node* screen = yard.Wall({0, 1, 4}, {3, 2, 0.2f});
+    screen->SetLayer(Engine::LayerMask::NameToLayer("Water"));
+    screen->SetParent(location);
+    auto prefab = Engine::Assets::Load<Engine::Prefab>("templates/enemy_soldier.json");
+    ASSERT_NE(prefab, nullptr);
+    Engine::Node* soldier = Engine::Instantiate(*prefab, {0, 0, 0}, Engine::Quaternion::Identity());
+    soldier->SetParent(location);
+    auto* enemy = soldier->GetComponent<Harnvik::EnemyBehaviour>();
+    yard.Step();
+    ASSERT_EQ(enemy->State(), Harnvik::EnemyBehaviour::EnemyState::Attack);
+    const auto bullets = yard.world.FindComponents<Harnvik::EnemyBullet>();
+    ASSERT_EQ(bullets.size(), 1u);
+    Engine::Ref<Engine::Node> shot(&bullets[0]->GetNode());
+    yard.Step(10);
+    EXPECT_FALSE(shot) << "removed by the screen, not frozen on the player behind it";
+    EXPECT_EQ(capture.Errors().size(), 6u);
 }
 
 }  // namespace
