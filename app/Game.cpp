@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "app/FrameTimeHistogram.h"
+#include "app/MenuAutoplay.h"
 #include "game/common/GameTypes.h"
 #include "game/enemies/GeneratedEnemies.h"
 #include "game/enemies/KillTally.h"
@@ -48,7 +49,8 @@ std::string FirstScene(const Options& options, const Engine::SceneManager& scene
 }
 
 /// How a level run stands, for the summary line: its number, the kills counted while it was
-/// open (a defeat clears the class-wide count) and its outcome.
+/// open (a defeat clears the class-wide count) and its outcome. It remembers the last level
+/// played once its scene has gone (a bot that went back to the menu), and counts the wins.
 struct LevelReport {
     Engine::Ref<GameManager> manager;
     Engine::Ref<PlayerBehaviour> player;
@@ -56,6 +58,10 @@ struct LevelReport {
     /// How those kills were made: by bullet, grenade and car.
     int byCause[3] = {0, 0, 0};
     std::int64_t endedFrame = -1;
+    int lastLevel = 0;
+    int lastGoal = 0;
+    std::string lastOutcome;
+    int won = 0;
 
     bool PlayerDead() const { return player && !player->IsAlive(); }
     void Observe(Engine::World& world, std::int64_t frame) {
@@ -75,6 +81,11 @@ struct LevelReport {
         } else if (endedFrame < 0) {
             endedFrame = frame;
         }
+        const std::string outcome = Outcome();
+        if (outcome == "victory" && lastOutcome != "victory") ++won;
+        lastLevel = gm->nextLevell;
+        lastGoal = GameManager::maxno;
+        lastOutcome = outcome;
     }
     const char* Outcome() const {
         const GameManager* gm = manager.Get();
@@ -140,6 +151,10 @@ int RunGame(const Options& options) {
     if (!options.record.empty() && !inputService->StartRecording(options.record)) return 1;
     // The bot queues device events after each frame; the input service applies them at the next.
     if (options.autoplay) world.AddService(std::make_unique<Engine::AutoplayService>(*inputService));
+    // Without a level to play the bot starts at the splash and goes through the menus, level
+    // after level, until the frame limit.
+    const bool throughMenus = options.autoplay && options.level == 0 && options.scene.empty();
+    if (throughMenus) world.AddService(std::make_unique<MenuAutoplay>(*inputService));
 
     auto& scenes = world.Scenes();
     const std::string first = FirstScene(options, scenes);
@@ -160,7 +175,7 @@ int RunGame(const Options& options) {
     constexpr std::int64_t kAutoplayTailFrames = 120;
     while (!Engine::Application::IsQuitRequested() && (options.frames < 0 || frames < options.frames)) {
         const bool botDone = level.endedFrame >= 0 && frames - level.endedFrame >= kAutoplayTailFrames;
-        if (options.autoplay && botDone) break;
+        if (options.autoplay && !throughMenus && botDone) break;
         const auto frameStart = Clock::now();
         double real =
             fixedStep > 0.0 ? fixedStep : std::chrono::duration<double>(frameStart - previous).count();
@@ -186,13 +201,14 @@ int RunGame(const Options& options) {
     const double wall = std::chrono::duration<double>(Clock::now() - wallStart).count();
     std::printf("harnvik: %lld frames, game time %.3f s, wall time %.3f s", static_cast<long long>(frames),
                 world.GetClock().time, wall);
-    if (const GameManager* gm = level.manager.Get()) {
+    if (level.lastLevel > 0) {
         const double median = frameMs.Median(), worst = frameMs.Worst();
         std::printf(
             ", level %d, kills=%d/%d by bullet:%d grenade:%d car:%d, %s, generated=%d, frame median %.2f ms, "
             "worst %.2f ms",
-            gm->nextLevell, level.kills, GameManager::maxno, level.byCause[0], level.byCause[1],
-            level.byCause[2], level.Outcome(), GeneratedEnemies::Count(), median, worst);
+            level.lastLevel, level.kills, level.lastGoal, level.byCause[0], level.byCause[1],
+            level.byCause[2], level.lastOutcome.c_str(), GeneratedEnemies::Count(), median, worst);
+        if (throughMenus) std::printf(", levels won %d", level.won);
     }
     std::printf("\n");
     std::fflush(stdout);

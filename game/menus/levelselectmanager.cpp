@@ -5,6 +5,7 @@
 #include "platform/audio/AudioListener.h"
 #include "platform/core/Node.h"
 #include "platform/core/Time.h"
+#include "platform/render/Cursor.h"
 #include "platform/render/Screen.h"
 #include "platform/store/PlayerPrefs.h"
 #include "platform/ui/Slider.h"
@@ -30,6 +31,9 @@ void levelselectmanager::Awake() {
     Engine::PlayerPrefs::SetInt("soundEnabled", 1);
     if (LevelSlider) LevelSlider->SetActive(true);
     if (LoadingBar) LoadingBar->GetNode().SetActive(false);
+    // A menu is worked with the pointer, whatever state the play scene left the cursor in.
+    Engine::Cursor::SetLockState(Engine::CursorLockMode::None);
+    Engine::Cursor::SetVisible(true);
 }
 
 void levelselectmanager::Start() {

@@ -8,6 +8,7 @@
 #include "platform/ads/VideoAds.h"
 #include "platform/core/Node.h"
 #include "platform/core/Time.h"
+#include "platform/render/Cursor.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/Image.h"
@@ -108,7 +109,22 @@ void AdService::Refresh() {
 
     _banner->SetActive(banner != nullptr);
     if (banner) _bannerText->GetComponent<Text>()->text = "Advertisement  |  banner " + banner->AdUnitId();
-    _card->SetActive(interstitial != nullptr || video);
+    const bool fullScreen = interstitial != nullptr || video;
+    // A full-screen ad takes the pointer: a cursor the game locks (also one locked while the
+    // card shows, by a scene that starts under it) is freed so the player can reach Close, and
+    // locked again when the card goes.
+    if (fullScreen) {
+        if (Cursor::LockState() != CursorLockMode::None) {
+            _cursorWasLocked = true;
+            Cursor::SetLockState(CursorLockMode::None);
+        }
+        Cursor::SetVisible(true);
+    } else if (_card->ActiveSelf() && _cursorWasLocked) {
+        Cursor::SetLockState(CursorLockMode::Locked);
+        Cursor::SetVisible(false);
+        _cursorWasLocked = false;
+    }
+    _card->SetActive(fullScreen);
     if (video)
         _cardTitle->GetComponent<Text>()->text =
             VideoAds::TestMode() ? "Video advertisement (test)" : "Video advertisement";
@@ -120,7 +136,6 @@ void AdService::CloseFullScreen() {
     if (VideoAds::IsShowing()) VideoAds::Close();
     for (auto& ad : Live(Net().interstitials))
         if (ad->IsShowing()) ad->Close();
-    if (_card) _card->SetActive(false);
 }
 
 void AdService::BuildOverlay() {

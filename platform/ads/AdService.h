@@ -59,6 +59,7 @@ private:
     Ref<Node> _card;
     Ref<Node> _cardTitle;
     Ref<Node> _close;
+    bool _cursorWasLocked = false;
 };
 
 }  // namespace Engine

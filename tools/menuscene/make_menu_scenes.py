@@ -202,7 +202,7 @@ def settings_panel():
     p = "/CanvasMain/SettingsPanel"
     children = [
         image("Shade", fill(), DARK),
-        label("Title", rect((0.5, 1), (0.5, 1), (0, -60), (600, 60)), "Settings", 44, ACCENT),
+        label("Title", rect((0.5, 1), (0.5, 1), (0, -110), (600, 60)), "Settings", 44, ACCENT),
         back_button(M, "HomePreviewOn"),
         label("AutoShootLabel", centre((-150, 120), (400, 44)), "Auto-shoot", 28, align="MiddleLeft"),
         {"name": "AutoShoot", "components": [
@@ -237,19 +237,19 @@ def location_panel():
     locations = []
     for name, info, colour in LOCATIONS:
         locations.append({"name": name, "components": [
-            centre((0, 60), (640, 340)),
+            centre((0, 40), (640, 300)),
             {"type": "LocationInformation", "_availableSceneImage": "Picture", "_sceneIndex": 2,
              "_information": info}],
             "children": [image("Picture", fill(), colour, raycast=False, active=False, children=[
                 label("Name", fill(), name, 48)])]})
-    children = [image("Shade", fill(), DARK), label("Title", rect((0.5, 1), (0.5, 1), (0, -50), (600, 60)),
+    children = [image("Shade", fill(), DARK), label("Title", rect((0.5, 1), (0.5, 1), (0, -110), (600, 60)),
                                                     "Locations", 44, ACCENT),
                 back_button(M, "HomePreviewOn")]
     children += locations
     children += [
         label("Information", centre((0, -150), (800, 60)), "", 24),
-        button("PreviousButton", centre((-400, 60), (70, 70)), "<", p, "PreviousLocation", font=40),
-        button("NextButton", centre((400, 60), (70, 70)), ">", p, "NextLocation", font=40),
+        button("PreviousButton", centre((-400, 40), (70, 70)), "<", p, "PreviousLocation", font=40),
+        button("NextButton", centre((400, 40), (70, 70)), ">", p, "NextLocation", font=40),
         button("ChooseWeapon", centre((0, -240), (340, 56)), "Choose weapon", p, "ShowBuyWeaponPreview",
                color=ACCENT),
     ]
@@ -263,8 +263,8 @@ def location_panel():
 def weapon_panel():
     p = "/CanvasMain/WeaponPanel"
     children = [
-        image("TopBar", rect((0, 1), (1, 1), (0, -50), (0, 100)), [0.06, 0.07, 0.09, 0.8], raycast=False),
-        label("Title", rect((0.5, 1), (0.5, 1), (0, -50), (600, 60)), "Choose your weapon", 40, ACCENT),
+        image("TopBar", rect((0, 1), (1, 1), (0, -75), (0, 150)), [0.06, 0.07, 0.09, 0.8], raycast=False),
+        label("Title", rect((0.5, 1), (0.5, 1), (0, -112), (600, 60)), "Choose your weapon", 40, ACCENT),
         back_button(M, "HomePreviewOn"),
         image("NameBar", rect((0.5, 0), (0.5, 0), (0, 190), (420, 60)), [0.06, 0.07, 0.09, 0.75], raycast=False),
         label("WeaponName", rect((0.5, 0), (0.5, 0), (0, 190), (420, 60)), "", 36),
@@ -316,12 +316,12 @@ def level_canvas():
             level = page * LEVELS_PER_PAGE + k + 1
             b = level_button(level)
             row, col = divmod(k, COLUMNS)
-            b["components"][0] = centre(((col - (COLUMNS - 1) / 2) * 200, 165 - row * 115), (170, 96))
+            b["components"][0] = centre(((col - (COLUMNS - 1) / 2) * 200, 140 - row * 112), (170, 92))
             buttons.append(b)
         pages.append({"name": "Page%d" % (page + 1), "components": [fill()], "children": buttons})
     children = [
         image("Background", fill(), [0.07, 0.09, 0.11, 1]),
-        label("Title", rect((0.5, 1), (0.5, 1), (0, -50), (600, 60)), "Select level", 44, ACCENT),
+        label("Title", rect((0.5, 1), (0.5, 1), (0, -108), (600, 56)), "Select level", 44, ACCENT),
         back_button(LS, "home"),
         label("PageText", rect((0.5, 0), (0.5, 0), (0, 50), (400, 40)), "Levels 1-20", 24),
         {"name": "Pages", "components": [fill()], "children": pages},

@@ -1,0 +1,113 @@
+#include "app/MenuAutoplay.h"
+
+#include <charconv>
+
+#include "platform/ads/AdService.h"
+#include "platform/core/Node.h"
+#include "platform/input/Input.h"
+#include "platform/scenes/SceneManager.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/RectTransform.h"
+#include "platform/ui/Text.h"
+
+namespace Harnvik {
+namespace {
+/// Frames between two clicks, and after a scene has come in, so each screen is seen settled.
+constexpr std::int64_t kSettleFrames = 30;
+/// An ended level's panel stays up this long before the bot leaves it.
+constexpr std::int64_t kEndPanelFrames = 90;
+
+std::string LabelOf(const Engine::Node& node) {
+    const auto* text = node.GetComponentInChildren<Engine::Text>();
+    return text ? text->text : std::string();
+}
+
+/// The level of a button named "<anything>#<level>", or 0.
+int LevelOf(const Engine::Node& node) {
+    const std::string& name = node.Name();
+    const auto hash = name.find('#');
+    if (hash == std::string::npos) return 0;
+    const auto end = name.find('#', hash + 1);
+    const std::string piece =
+        name.substr(hash + 1, end == std::string::npos ? std::string::npos : end - hash - 1);
+    int level = 0;
+    const auto [ptr, ec] = std::from_chars(piece.data(), piece.data() + piece.size(), level);
+    return ec == std::errc() && ptr == piece.data() + piece.size() ? level : 0;
+}
+}  // namespace
+
+MenuAutoplay::MenuAutoplay(Engine::InputService& input) : _input(input) {}
+
+Engine::Node* MenuAutoplay::PickButton() const {
+    if (auto* ads = Engine::AdService::Get())
+        if (Engine::Node* close = ads->CloseButton()) return close;
+    Engine::Node* mainMenu = nullptr;
+    Engine::Node* level = nullptr;
+    int highest = 0;
+    Engine::Node* play = nullptr;
+    for (Engine::Button* button : Engine::World::Current().FindComponents<Engine::Button>()) {
+        Engine::Node& node = button->GetNode();
+        if (!button->IsInteractable() || !node.ActiveInHierarchy()) continue;
+        const std::string label = LabelOf(node);
+        if (label == "Main menu") mainMenu = &node;
+        if (const int n = LevelOf(node); n > highest) {
+            highest = n;
+            level = &node;
+        }
+        if (label == "Play") play = &node;
+    }
+    if (mainMenu) return mainMenu;
+    if (level) return level;
+    return play;
+}
+
+void MenuAutoplay::Click(Engine::Node& button) {
+    const auto* rect = button.GetComponent<Engine::RectTransform>();
+    if (!rect) return;
+    // The level bot may be holding the button to fire: let go first, or the press would land
+    // where that press began.
+    if (Engine::Input::GetMouseButton(0)) {
+        _input.Inject(Engine::InputEvent::MouseUp(0));
+        _nextAction = _frame + 2;
+        return;
+    }
+    const Engine::Rect r = rect->GetWorldRect();
+    const Engine::Vector2 centre{r.x + r.width * 0.5f, r.y + r.height * 0.5f};
+    _input.Inject(Engine::InputEvent::MousePositionAt(centre));
+    _input.Inject(Engine::InputEvent::MouseDown(0));
+    _buttonDown = true;
+    ++_clicks;
+    _lastClicked = LabelOf(button).empty() ? button.Name() : LabelOf(button);
+}
+
+void MenuAutoplay::EndFrame() {
+    ++_frame;
+    if (_buttonDown) {
+        _input.Inject(Engine::InputEvent::MouseUp(0));
+        _buttonDown = false;
+        _nextAction = _frame + kSettleFrames;
+        return;
+    }
+    const std::string& scene = Engine::SceneManager::Get().ActiveSceneName();
+    if (scene != _scene) {
+        _scene = scene;
+        _nextAction = _frame + kSettleFrames;
+        _mainMenuSeen = -1;
+    }
+    // A full-screen ad hides the game: it is closed at once, not after the usual pause.
+    Engine::Node* close = Engine::AdService::Get() ? Engine::AdService::Get()->CloseButton() : nullptr;
+    if (_frame < _nextAction && !close) return;
+    Engine::Node* button = close ? close : PickButton();
+    if (!button) {
+        _mainMenuSeen = -1;
+        return;
+    }
+    // A won or lost level's panel is shown for a moment before the bot leaves it.
+    if (LabelOf(*button) == "Main menu") {
+        if (_mainMenuSeen < 0) _mainMenuSeen = _frame;
+        if (_frame - _mainMenuSeen < kEndPanelFrames) return;
+    }
+    Click(*button);
+}
+
+}  // namespace Harnvik

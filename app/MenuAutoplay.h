@@ -1,0 +1,47 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "platform/core/Object.h"
+#include "platform/core/World.h"
+
+namespace Engine {
+class InputService;
+class Node;
+}  // namespace Engine
+
+namespace Harnvik {
+
+/// The autoplay bot's way through the screens around the levels, as a person clicks them: it
+/// closes a full-screen ad, leaves an ended level by "Main menu", picks the highest open level
+/// button, and presses "Play" (the home panel's, then the weapon preview's, starting the level
+/// with the weapon shown). It reads only the UI (buttons, their labels and rectangles) and
+/// queues mouse events on the input service after each frame, like the level bot; so a seeded,
+/// fixed-step run replays exactly.
+class MenuAutoplay : public Engine::EngineService {
+public:
+    explicit MenuAutoplay(Engine::InputService& input);
+
+    void EndFrame() override;
+
+    /// Clicks done so far (diagnostics).
+    int Clicks() const { return _clicks; }
+    /// Label or node name of the last button clicked.
+    const std::string& LastClicked() const { return _lastClicked; }
+
+private:
+    Engine::Node* PickButton() const;
+    void Click(Engine::Node& button);
+
+    Engine::InputService& _input;
+    std::int64_t _frame = 0;
+    std::int64_t _nextAction = 0;
+    std::int64_t _mainMenuSeen = -1;
+    std::string _scene;
+    bool _buttonDown = false;
+    int _clicks = 0;
+    std::string _lastClicked;
+};
+
+}  // namespace Harnvik
