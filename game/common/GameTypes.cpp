@@ -10,6 +10,8 @@
 #include "game/enemies/EnemyWeapon.h"
 #include "game/enemies/StaticEnemyGenerator.h"
 #include "game/flow/GameManager.h"
+#include "game/hud/Radar.h"
+#include "game/hud/RadarableObject.h"
 #include "game/input/DesktopInputController.h"
 #include "game/input/DesktopInputControllerGN.h"
 #include "game/menus/MenuTypes.h"
@@ -71,6 +73,10 @@ void RegisterGameTypes() {
     // The shot kick and the crosshair.
     Registry::Register<Recoil>("Recoil");
     Registry::Register<PlayerAim>("PlayerAim");
+
+    // The radar and what shows on it.
+    Registry::Register<Radar>("Radar");
+    Registry::Register<RadarableObject>("RadarableObject");
 
     RegisterMenuTypes();
 

@@ -7,6 +7,7 @@
 #include "game/common/Tags.h"
 #include "game/enemies/EnemyWeapon.h"
 #include "game/flow/GameManager.h"
+#include "game/hud/RadarableObject.h"
 #include "game/player/PlayerBehaviour.h"
 #include "platform/animation/Animator.h"
 #include "platform/core/Log.h"
@@ -370,8 +371,7 @@ void EnemyBehaviour::EnemyDieBy(KillCause cause) {
     if (_capsuleCollider) _capsuleCollider->SetEnabled(false);
     if (_navMeshAgent) _navMeshAgent->SetEnabled(false);
 
-    // RADAR: when the radar's RadarableObject exists, forget this enemy's dot here:
-    //   if (auto* dot = node.GetComponent<RadarableObject>()) dot->DestroyDot();
+    if (auto* dot = node.GetComponent<RadarableObject>()) dot->DestroyDot();
 
     if (_deathSettings.isRagdolled) {
         if (_animator) _animator->SetEnabled(false);

@@ -471,6 +471,15 @@ def load_panels():
     return [c for c in canvas["children"] if c["name"] in keep]
 
 
+def radar_node():
+    """The radar in the upper right corner: enemies within 60 m round the player, heading up. The
+    enemy templates carry the dots (templates/radar_dot.json)."""
+    return {"name": "Radar", "tag": "Radar", "components": [
+        rect((1, 1), (1, 1), (-118, -118), (200, 200)),
+        {"type": "Image", "sprite": "textures/radar.png", "raycastTarget": False},
+        {"type": "Radar", "_radarRadius": 60, "_player": "/Player"}]}
+
+
 def canvas():
     hud = [
         label("Help", (0, 1), (0, 1), (560, -24), (1100, 32),
@@ -489,6 +498,7 @@ def canvas():
                                              "raycastTarget": False}]},
             label("Label", (0, 0), (1, 1), (0, 0), (0, 0), "HEALTH", 15, (1, 1, 1, 0.9))]},
         {"name": "HitMarkers", "components": [rect((0.5, 0.5), (0.5, 0.5), (0, 0), (400, 400))]},
+        radar_node(),
     ]
     return {"name": "Canvas", "components": [
         {"type": "Canvas"},

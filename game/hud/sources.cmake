@@ -1,0 +1,4 @@
+target_sources(game PRIVATE
+  ${CMAKE_CURRENT_LIST_DIR}/Radar.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/RadarableObject.cpp
+)
