@@ -327,7 +327,7 @@ def enemies(paths):
     for i in range(20):
         g, k = divmod(i, 5)
         cx, cz = GROUPS[g][k]
-        tpl = "templates/enemy_soldier.json" if i % 2 == 0 else "templates/enemy_soldier_animated.json"
+        tpl = SOLDIER if i % 2 == 0 else SOLDIER_ANIMATED
         out.append({
             "name": "Enemy%d" % (i + 1),
             "template": tpl,
@@ -342,9 +342,10 @@ def enemies(paths):
 # ---- Enemy generators --------------------------------------------------------------------------
 # Besides the placed groups: locations whose guards appear when the player walks in (and go when he
 # has left them all), batches dropped beside the player, and waves from the spawner's points.
-SOLDIER = "templates/enemy_soldier.json"
-SOLDIER_ANIMATED = "templates/enemy_soldier_animated.json"
-GUARD = "templates/enemy_guard.json"
+# The soldiers of the play world carry their radar dot (templates/play_*.json).
+SOLDIER = "templates/play_enemy_soldier.json"
+SOLDIER_ANIMATED = "templates/play_enemy_soldier_animated.json"
+GUARD = "templates/play_enemy_guard.json"
 GUARD_TAG = "EnemyGuard"
 
 # Locations near the start areas: (name, centre x, z, size x, z, guard posts (x, z)). None holds

@@ -240,7 +240,7 @@ TEST(RadarSoldiers, ADeadEnemysDotGoesInTheFrameOfItsDeath) {
     EnemyYard yard;
     StandInPlayer* player = yard.Player({0, 0, 0});
     Radar* radar = MakeRadar(yard.world, &player->GetNode());
-    Harnvik::EnemyBehaviour* enemy = yard.Enemy({0, 0, 10}, 180);
+    Harnvik::EnemyBehaviour* enemy = yard.Enemy({0, 0, 10}, 180, "templates/play_enemy_soldier.json");
     ASSERT_NE(enemy, nullptr);
     yard.Step();
     auto* obj = enemy->GetNode().GetComponent<RadarableObject>();
@@ -263,7 +263,7 @@ TEST(RadarSoldiers, ALocationsRemovedEnemiesLeaveNoDot) {
     Radar* radar = MakeRadar(yard.world, &player->GetNode());
     Engine::Node* gen = yard.world.CreateNode("Generator");
     auto* generator = gen->AddComponent<Harnvik::StaticEnemyGenerator>();
-    generator->enemies = {Engine::Assets::Load<Engine::Prefab>("templates/enemy_soldier.json")};
+    generator->enemies = {Engine::Assets::Load<Engine::Prefab>("templates/play_enemy_soldier.json")};
     Engine::Node* location = yard.world.CreateNode("Location", gen);
     location->SetTag("Location");
     location->SetPosition({0, 0, 10});
