@@ -9,6 +9,7 @@
 #include "game/menus/PreviewTurntable.h"
 #include "game/menus/SettingsPreview.h"
 #include "game/menus/ShareManager.h"
+#include "game/menus/SliderValueLabel.h"
 #include "game/menus/SplashScreen.h"
 #include "game/menus/SplashScreen1.h"
 #include "game/menus/levelselectmanager.h"
@@ -24,6 +25,7 @@ void RegisterMenuTypes() {
     Registry::Register<LocationPreview>("LocationPreview");
     Registry::Register<BoughtWeaponPreview>("BoughtWeaponPreview");
     Registry::Register<PreviewTurntable>("PreviewTurntable");
+    Registry::Register<SliderValueLabel>("SliderValueLabel");
     Registry::Register<LevelPager>("LevelPager");
     Registry::Register<levelselectmanager>("levelselectmanager");
     Registry::Register<LockUnlockButton>("LockUnlockButton");

@@ -10,6 +10,7 @@ target_sources(game PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/SaveLoad.cpp
   ${CMAKE_CURRENT_LIST_DIR}/SettingsPreview.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ShareManager.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/SliderValueLabel.cpp
   ${CMAKE_CURRENT_LIST_DIR}/SplashScreen.cpp
   ${CMAKE_CURRENT_LIST_DIR}/SplashScreen1.cpp
   ${CMAKE_CURRENT_LIST_DIR}/levelselectmanager.cpp

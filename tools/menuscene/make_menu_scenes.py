@@ -217,12 +217,16 @@ def settings_panel():
         label("AimingRange", centre((170, -48), (320, 24)), "1 - 50", 16, [0.8, 0.8, 0.8, 0.8]),
         slider("Aiming", centre((170, -80), (320, 26)), 1, 50, 14, p, "TouchpadAimingSensitivityChanged"),
         label("Note", centre((0, -190), (900, 40)), "Saved when you press Play or Quit", 20, [0.8, 0.8, 0.8, 0.8]),
+        label("SensitivityValue", centre((370, 20), (70, 40)), "30", 26),
+        label("AimingValue", centre((370, -80), (70, 40)), "14", 26),
     ]
     return {"name": "SettingsPanel", "active": False, "components": [
         fill(),
         {"type": "SettingsPreview", "_autoShootToggle": p + "/AutoShoot",
          "_touchpadSensitivitySlider": p + "/Sensitivity", "_touchpadAimingSensitivitySlider": p + "/Aiming",
-         "_click": "/Click"}], "children": children}
+         "_click": "/Click"},
+        {"type": "SliderValueLabel", "slider": p + "/Sensitivity", "label": p + "/SensitivityValue"},
+        {"type": "SliderValueLabel", "slider": p + "/Aiming", "label": p + "/AimingValue"}], "children": children}
 
 
 LOCATIONS = [

@@ -15,6 +15,7 @@
 #include "platform/core/Node.h"
 #include "platform/core/Time.h"
 #include "platform/core/World.h"
+#include "platform/render/Cursor.h"
 #include "platform/scenes/SceneManager.h"
 
 using Engine::Node;
@@ -142,6 +143,26 @@ TEST_F(Ads, ClosingAnInterstitialRequestsTheNextAtOnce) {
     Frames(100);
     EXPECT_TRUE(ads->interstitialReklam->IsLoaded()) << "the fresh one is loading since the close";
     EXPECT_EQ(Engine::AdService::Get()->CloseButton(), nullptr);
+}
+
+TEST_F(Ads, FullScreenCardFreesALockedCursorUntilItCloses) {
+    Network(true);
+    ReklamScript* ads = AddAds("Ads");
+    Frames(100);
+    ReklamScript::InsterstitialGoster2();
+    Frames(40);
+    ASSERT_TRUE(ads->interstitialReklam->IsShowing());
+    // A scene that starts under the card locks the cursor for its game.
+    Engine::Cursor::SetLockState(Engine::CursorLockMode::Locked);
+    Frames(1);
+    EXPECT_EQ(Engine::Cursor::LockState(), Engine::CursorLockMode::None) << "Close must be reachable";
+    EXPECT_TRUE(Engine::Cursor::Visible());
+    ads->interstitialReklam->Close();
+    Frames(2);
+    EXPECT_EQ(Engine::Cursor::LockState(), Engine::CursorLockMode::Locked) << "the game gets its cursor back";
+    EXPECT_FALSE(Engine::Cursor::Visible());
+    Engine::Cursor::SetLockState(Engine::CursorLockMode::None);
+    Engine::Cursor::SetVisible(true);
 }
 
 TEST_F(Ads, ReadyVideoIsShownInsteadOfTheInterstitial) {
