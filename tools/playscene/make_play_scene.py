@@ -512,6 +512,8 @@ def canvas():
 # with the view, and a shot at the sky (nothing under the crosshair) flies along the view.
 LOOK_AT = "/CameraRig/Pivot/MainCamera/LookAt"
 LOOK_AT_DISTANCE = 1000
+# Every layer but "Ignore Raycast", "Player", "EnemyBase", "Projectile" and "Trigger".
+SHOOTING_LAYERS = ~((1 << 2) | (1 << 8) | (1 << 10) | (1 << 13) | (1 << 14))
 
 
 def scene():
@@ -534,8 +536,11 @@ def scene():
                "VictoryPanel": "/Canvas/VictoryPanel", "EnemyKilledText": "/Canvas/VictoryPanel/Title"})
     nodes = [
         {"name": "InputController", "tag": "InputController", "components": [
+            # The crosshair's ray passes the player's own body, enemy root capsules, projectiles
+            # and trigger volumes, as in the test yard: the aim point is what a bullet can hit.
             {"type": "DesktopInputController", "_runSupported": True, "_reloadUI": "/Canvas/ReloadHint",
-             "_availableCarUI": "/Canvas/CarHint", "_availableCarText": "/Canvas/CarHint"},
+             "_availableCarUI": "/Canvas/CarHint", "_availableCarText": "/Canvas/CarHint",
+             "_shootingLayers": SHOOTING_LAYERS},
             {"type": "DesktopInputControllerGN"}]},
         {"name": "World", "components": [
             {"type": "RenderSettings", "ambientLight": [0.44, 0.46, 0.52, 1], "fog": True,
