@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/animation/HumanBones.h"
 #include "platform/core/Mathf.h"
 #include "tests/game/aim/AimFixture.h"
 
@@ -240,6 +241,8 @@ TEST_F(Weapons, GrenadeTakeOutWithTheScopeOpenClosesItFirst) {
     const std::vector<Engine::Node*> grenades = Grenades();
     ASSERT_EQ(grenades.size(), 1u);
     Engine::Node* hand = Part("GrenadeHand");
+    EXPECT_EQ(hand->Parent(), animator->GetBoneTransform(Engine::HumanBodyBones::LeftHand))
+        << "in the left palm";
     EXPECT_EQ(grenades[0]->Parent(), hand);
     EXPECT_LT(Vector3::Distance(grenades[0]->Position(), hand->Position()), 1e-4f);
     EXPECT_TRUE(grenades[0]->GetComponent<Engine::Rigidbody>()->isKinematic);
