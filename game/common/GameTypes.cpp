@@ -14,6 +14,10 @@
 #include "game/hud/RadarableObject.h"
 #include "game/input/DesktopInputController.h"
 #include "game/input/DesktopInputControllerGN.h"
+#include "game/input/MobileInputController.h"
+#include "game/input/MobileInputControllerGN.h"
+#include "game/input/Touchpad.h"
+#include "game/input/VirtualJoystick.h"
 #include "game/menus/MenuTypes.h"
 #include "game/player/PlayerAim.h"
 #include "game/player/PlayerBehaviour.h"
@@ -40,6 +44,10 @@ void RegisterGameTypes() {
     Registry::Register<GameManager>("GameManager");
     Registry::Register<DesktopInputController>("DesktopInputController");
     Registry::Register<DesktopInputControllerGN>("DesktopInputControllerGN");
+    Registry::Register<MobileInputController>("MobileInputController");
+    Registry::Register<MobileInputControllerGN>("MobileInputControllerGN");
+    Registry::Register<VirtualJoystick>("VirtualJoystick");
+    Registry::Register<Touchpad>("Touchpad");
     Registry::Register<PlayerBehaviour>("PlayerBehaviour");
     Registry::Register<PlayerBehaviourGN>("PlayerBehaviourGN");
     Registry::Register<ReklamScript>("ReklamScript");
