@@ -36,7 +36,9 @@ public:
 
     static void Reflect(Engine::TypeBuilder<MobileInputController>& t);
 
-    const std::vector<Engine::Ref<Engine::Node>>& IndependentGameObjects() const { return _independentGameObjects; }
+    const std::vector<Engine::Ref<Engine::Node>>& IndependentGameObjects() const {
+        return _independentGameObjects;
+    }
     const std::vector<Engine::Ref<Engine::Node>>& PlayerOutCarObjects() const { return _playerOutCarObjects; }
     const std::vector<Engine::Ref<Engine::Node>>& PlayerInCarObjects() const { return _playerInCarObjects; }
     bool IsScopeAvailable() const { return _isScopeAvailable; }

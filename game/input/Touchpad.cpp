@@ -28,7 +28,8 @@ void Touchpad::Reflect(Engine::TypeBuilder<Touchpad>& t) {
 
 void Touchpad::Start() {
     const Engine::Graphic* image = GetNode().GetComponent<Engine::Graphic>();
-    if (!image || !image->raycastTarget) Engine::Log::Error("Touchpad: UI gameObject raycast value has to be true.");
+    if (!image || !image->raycastTarget)
+        Engine::Log::Error("Touchpad: UI gameObject raycast value has to be true.");
     Engine::Node* playerNode = Engine::World::Current().FindWithTag(Tags::Player);
     PlayerBehaviour* player = playerNode ? playerNode->GetComponent<PlayerBehaviour>() : nullptr;
     // Without a player the pad still turns the view, at the normal sensitivity only.

@@ -13,7 +13,8 @@ namespace {
 /// Local coordinates of a screen point with the rectangle's lower-right corner as origin.
 bool LocalFromLowerRight(const Engine::RectTransform& rect, Engine::Vector2 screen, Engine::Vector2& p) {
     Engine::Vector2 fromPivot;
-    if (!Engine::RectTransformUtility::ScreenPointToLocalPointInRectangle(rect, screen, fromPivot)) return false;
+    if (!Engine::RectTransformUtility::ScreenPointToLocalPointInRectangle(rect, screen, fromPivot))
+        return false;
     const Engine::Rect local = rect.GetRect();
     p = {fromPivot.x - local.XMax(), fromPivot.y - local.YMin()};
     return true;
@@ -30,9 +31,11 @@ void VirtualJoystick::Reflect(Engine::TypeBuilder<VirtualJoystick>& t) {
 
 void VirtualJoystick::Start() {
     if (_imgBackground && !_imgBackground->raycastTarget)
-        Engine::Log::Error("VirtualJoystick (ImgBackground): UI gameObject raycastTarger value has to be true.");
+        Engine::Log::Error(
+            "VirtualJoystick (ImgBackground): UI gameObject raycastTarger value has to be true.");
     if (_imgJoystick && !_imgJoystick->raycastTarget)
-        Engine::Log::Error("VirtualJoystick (ImgJoystick): UI gameObject raycastTarget value has to be true.");
+        Engine::Log::Error(
+            "VirtualJoystick (ImgJoystick): UI gameObject raycastTarget value has to be true.");
     MeasureBackground();
 }
 

@@ -101,8 +101,9 @@ TEST_F(StickAndPad, StickMapsOffsetsOntoTheSquaresEdgeWithDeadBandAndRunZone) {
         bool run;
     };
     const Case cases[] = {
-        {10, 5, 0, 1, false},     {10, -5, 0, -1, false},  {60, 5, 1, 0, false},    {60, 30, 1, 0.5f, false},
-        {40, 80, 0.5f, 1, false}, {-60, -30, -1, -0.5f, false}, {30, 30, 1, 1, false},  // a tie: x wins
+        {10, 5, 0, 1, false},       {10, -5, 0, -1, false},    {60, 5, 1, 0, false},
+        {60, 30, 1, 0.5f, false},   {40, 80, 0.5f, 1, false},  {-60, -30, -1, -0.5f, false},
+        {30, 30, 1, 1, false},  // a tie: x wins
         {-50, 200, -0.8f, 1, true}, {100, 200, 1, 0.4f, true}, {-150, 200, -1, 0, true},
     };
     for (const Case& c : cases) {
@@ -142,8 +143,10 @@ TEST_F(StickAndPad, SetUpReportsWidgetsThatTakeNoPointer) {
     p->AddComponent<Engine::Image>()->raycastTarget = false;
     p->AddComponent<Touchpad>();
     other.Step(1.0 / 60.0);
-    EXPECT_TRUE(capture.Contains("VirtualJoystick (ImgBackground): UI gameObject raycastTarger value has to be true."));
-    EXPECT_TRUE(capture.Contains("VirtualJoystick (ImgJoystick): UI gameObject raycastTarget value has to be true."));
+    EXPECT_TRUE(capture.Contains(
+        "VirtualJoystick (ImgBackground): UI gameObject raycastTarger value has to be true."));
+    EXPECT_TRUE(
+        capture.Contains("VirtualJoystick (ImgJoystick): UI gameObject raycastTarget value has to be true."));
     EXPECT_TRUE(capture.Contains("Touchpad: UI gameObject raycast value has to be true."));
     EXPECT_TRUE(capture.Contains("Touchpad: No Player found in the scene."));
 }
@@ -190,4 +193,257 @@ TEST_F(StickAndPad, PadTakesTheStoredSensitivitiesWhenAsked) {
     stored->ScopeActive();
     EXPECT_EQ(stored->CurrentSensitivity(), 3.0f);
     SaveLoad::ResetForTests();
+}
+
+namespace {
+// A level-1 yard played by touch: flat ground, the touch controller with its adapter, a canvas
+// with the stick, two pads, the kill counter, the scope button, two car buttons and the three
+// control groups, the player from its template and a camera rig.
+class TouchLevel : public ::testing::Test {
+protected:
+    void SetUp() override {
+        Engine::PlayerPrefs::SetString("CurrentLevel", "1");
+        GameManager::deathtoll = 0;
+        Engine::RegisterEngineTypes();
+        RegisterGameTypes();
+        Engine::Screen::SetResolution(1280, 720, false);
+        services = Engine::AddEngineServices(world, nullptr, true);
+        ui = world.GetService<Engine::UiService>();
+        ui->SetPointerSource(nullptr);
+    }
+    void Build(bool autoShoot, const std::string& currentWeapon = "Rifle") {
+        SaveLoad::SetIsAutoShoot(autoShoot);
+        const std::string text = R"({ "root": { "name": "L", "children": [
+          { "name": "Ground", "position": [0, -0.5, 0], "components": [{ "type": "BoxCollider", "size": [80, 1, 80] }] },
+          { "name": "InputController", "tag": "InputController", "components": [
+              { "type": "MobileInputController", "_runSupported": true,
+                "_independentGameObjects": ["/L/Canvas/Always"], "_playerOutCarObjects": ["/L/Canvas/OnFoot"],
+                "_playerInCarObjects": ["/L/Canvas/InCar"], "_joystick": "/L/Canvas/OnFoot/Stick",
+                "_touchpads": ["/L/Canvas/Always/Pad1", "/L/Canvas/Always/Pad2"],
+                "_scopeButton": "/L/Canvas/OnFoot/Scope", "text": "/L/Canvas/Always/Kills" },
+              { "type": "MobileInputControllerGN" }] },
+          { "name": "Player", "template": "templates/player.json", "position": [0, 0.02, 0],
+            "overrides": { "PlayerBehaviour": { "_cameraBehaviour": "/L/CameraRig",
+                "_ikSettings": { "_lookAt": "/L/CameraRig/Pivot/MainCamera/LookAt" },
+                "_weaponSettings": { "_allWeapons": ["Rifle", "Pistol"], "_currentWeapon": ")" +
+                                 currentWeapon + R"(" } } } },
+          { "name": "CameraRig", "components": [{ "type": "TPSCamera", "_target": "/L/Player", "_pivot": "Pivot",
+              "_playerCameraSettings": {"_camPositionOffset": [0, 0, -3], "_wallLayers": 1} }],
+            "children": [{ "name": "Pivot", "position": [0.5, 1.6, 0], "children": [
+              { "name": "MainCamera", "tag": "MainCamera", "position": [0, 0, -3], "components": [{ "type": "Camera" }],
+                "children": [{ "name": "LookAt", "position": [0, 0, 1000] }] }] }] },
+          { "name": "GameManager", "tag": "GameManager", "components": [{ "type": "GameManager" }] },
+          { "name": "Canvas", "components": [{ "type": "RectTransform" }, { "type": "Canvas" }], "children": [
+            { "name": "Always", "children": [
+              { "name": "Pad1", "components": [
+                  { "type": "RectTransform", "anchorMin": [0.5, 0.5], "anchorMax": [1, 1], "sizeDelta": [0, 0] },
+                  { "type": "Image" }, { "type": "Touchpad" }] },
+              { "name": "Pad2", "components": [
+                  { "type": "RectTransform", "anchorMin": [0.5, 0], "anchorMax": [1, 0.5], "sizeDelta": [0, 0] },
+                  { "type": "Image" }, { "type": "Touchpad" }] },
+              { "name": "Kills", "components": [{ "type": "RectTransform" }, { "type": "Text", "raycastTarget": false }] }] },
+            { "name": "OnFoot", "children": [
+              { "name": "Stick", "components": [
+                  { "type": "RectTransform", "anchorMin": [0, 0], "anchorMax": [0, 0], "pivot": [1, 0],
+                    "anchoredPosition": [300, 100], "sizeDelta": [200, 200] },
+                  { "type": "Image" }, { "type": "VirtualJoystick", "_imgBackground": "/L/Canvas/OnFoot/Stick" }] },
+              { "name": "Scope" }] },
+            { "name": "InCar", "children": [
+              { "name": "Fwd", "components": [
+                  { "type": "RectTransform", "anchorMin": [0, 0], "anchorMax": [0, 0], "anchoredPosition": [100, 500] },
+                  { "type": "Image" },
+                  { "type": "EventTrigger", "onPointerDown": [{ "target": "/L/InputController", "method": "CarFwdActivate" }],
+                    "onPointerUp": [{ "target": "/L/InputController", "method": "CarFwdDeactivate" }] }] },
+              { "name": "Bwd", "components": [
+                  { "type": "RectTransform", "anchorMin": [0, 0], "anchorMax": [0, 0], "anchoredPosition": [250, 500] },
+                  { "type": "Image" },
+                  { "type": "EventTrigger", "onPointerDown": [{ "target": "/L/InputController", "method": "CarBwdActivate" }],
+                    "onPointerUp": [{ "target": "/L/InputController", "method": "CarBwdDeactivate" }] }] }] }] }
+        ] } })";
+        auto prefab = Engine::Prefab::FromString(text, "tests/touch-level");
+        ASSERT_NE(prefab, nullptr);
+        root = Engine::Instantiate(*prefab, {}, Engine::Quaternion::Identity());
+        ASSERT_NE(root, nullptr);
+        controller = root->FindChild("InputController")->GetComponent<MobileInputController>();
+        player = root->FindChild("Player")->GetComponent<PlayerBehaviour>();
+        manager = root->FindChild("GameManager")->GetComponent<GameManager>();
+        Node* canvas = root->FindChild("Canvas");
+        always = canvas->FindChild("Always");
+        onFoot = canvas->FindChild("OnFoot");
+        inCar = canvas->FindChild("InCar");
+        scope = onFoot->FindChild("Scope");
+        pad1 = always->FindChild("Pad1")->GetComponent<Touchpad>();
+        pad2 = always->FindChild("Pad2")->GetComponent<Touchpad>();
+        kills = always->FindChild("Kills")->GetComponent<Engine::Text>();
+        ASSERT_TRUE(controller && player && manager && pad1 && pad2 && kills);
+        Steps(2);
+    }
+    void Steps(int frames) {
+        for (int i = 0; i < frames; ++i) world.Step(1.0 / 60.0);
+    }
+    void TearDown() override { SaveLoad::ResetForTests(); }
+
+    TestSupport::TempDataFolder data;
+    Engine::World world;
+    Engine::EngineServices services;
+    Engine::UiService* ui = nullptr;
+    Node* root = nullptr;
+    MobileInputController* controller = nullptr;
+    PlayerBehaviour* player = nullptr;
+    GameManager* manager = nullptr;
+    Node *always = nullptr, *onFoot = nullptr, *inCar = nullptr, *scope = nullptr;
+    Touchpad *pad1 = nullptr, *pad2 = nullptr;
+    Engine::Text* kills = nullptr;
+};
+}  // namespace
+
+TEST_F(TouchLevel, StartsOnFootWithTheKillCounterOfLevelOne) {
+    Build(false);
+    EXPECT_EQ(kills->text, "Enemies Killed:0/2");
+    EXPECT_TRUE(onFoot->ActiveSelf());
+    EXPECT_FALSE(inCar->ActiveSelf());
+    EXPECT_TRUE(controller->IsScopeAvailable());  // the rifle has a scope
+    EXPECT_TRUE(scope->ActiveSelf());
+    EXPECT_FALSE(controller->IsAutoShoot());
+    GameManager::deathtoll = 1;
+    Steps(1);
+    EXPECT_EQ(kills->text, "Enemies Killed:1/2");
+}
+
+TEST_F(TouchLevel, AWeaponWithoutScopeHidesTheScopeButtonAlsoAfterTheCar) {
+    Build(false, "Pistol");
+    EXPECT_FALSE(controller->IsScopeAvailable());
+    EXPECT_FALSE(scope->ActiveSelf());
+    controller->PlayerGetInCar();
+    controller->PlayerGetOutCar();
+    EXPECT_FALSE(scope->ActiveSelf());
+}
+
+TEST_F(TouchLevel, FirstPressedPadInOrderGivesTheLookValues) {
+    Build(false);
+    ui->PointerDown(kPadFinger, {900, 200});  // the second pad, lower right
+    Steps(1);
+    ui->PointerMove(kPadFinger, {910, 195});
+    Steps(1);
+    EXPECT_NEAR(controller->HorizontalRotationVar(), 1.22f, 1e-5f);
+    EXPECT_NEAR(controller->VerticalRotationVar(), -0.61f, 1e-5f);
+    Steps(1);  // the finger rests: nothing more to turn
+    EXPECT_EQ(controller->HorizontalRotationVar(), 0.0f);
+    EXPECT_EQ(controller->VerticalRotationVar(), 0.0f);
+
+    // The first pad pressed too: only it counts.
+    ui->PointerDown(2, {900, 600});
+    Steps(1);
+    ui->PointerMove(2, {920, 600});
+    ui->PointerMove(kPadFinger, {900, 100});
+    Steps(1);
+    EXPECT_NEAR(controller->HorizontalRotationVar(), 2.44f, 1e-5f);
+    EXPECT_EQ(controller->VerticalRotationVar(), 0.0f);
+    ui->PointerUp(2, {920, 600});
+    ui->PointerUp(kPadFinger, {900, 100});
+    Steps(1);
+    EXPECT_EQ(controller->HorizontalRotationVar(), 0.0f);
+}
+
+TEST_F(TouchLevel, StickDrivesTheOnFootAxesOnly) {
+    Build(false);
+    ui->PointerDown(kStickFinger, {200 + 60, 200 + 30});
+    Steps(1);
+    EXPECT_EQ(controller->HorizontalMovementVar(), 1.0f);
+    EXPECT_EQ(controller->VerticalMovementVar(), 0.5f);
+    EXPECT_EQ(controller->VerticalCarMovementVar(), 0.0f);
+    ui->PointerMove(kStickFinger, {200, 400});
+    Steps(1);
+    EXPECT_TRUE(controller->IsRun());
+    ui->PointerUp(kStickFinger, {200, 400});
+    Steps(1);
+    EXPECT_FALSE(controller->IsRun());
+    EXPECT_EQ(controller->VerticalMovementVar(), 0.0f);
+}
+
+TEST_F(TouchLevel, AutoShootHoldsFireExactlyWhileAnEnemyIsUnderTheCrosshair) {
+    Build(true);
+    EXPECT_TRUE(controller->IsAutoShoot());
+    Node* zone = world.CreateNode("Zone");
+    zone->SetTag(Tags::EnemyDamagable);
+    zone->SetPosition({0.5f, 1.6f, 12});
+    zone->AddComponent<Engine::BoxCollider>()->size = {4, 4, 0.5f};
+    controller->FirePressedFalse();
+    Steps(2);
+    EXPECT_EQ(controller->HitObjectTag(), "EnemyDamagable");
+    EXPECT_TRUE(controller->FirePressed());
+    zone->SetActive(false);  // the sky
+    controller->FirePressedTrue();
+    Steps(1);
+    EXPECT_EQ(controller->HitObjectTag(), "");
+    EXPECT_FALSE(controller->FirePressed());
+}
+
+TEST_F(TouchLevel, OppositeCarButtonsShareOneAxis) {
+    Build(false);
+    controller->PlayerGetInCar();
+    EXPECT_TRUE(inCar->ActiveSelf());
+    EXPECT_FALSE(onFoot->ActiveSelf());
+    ui->PointerDown(3, {100, 500});  // forward held
+    EXPECT_EQ(controller->VerticalCarMovementVar(), 1.0f);
+    ui->PointerDown(4, {250, 500});
+    EXPECT_EQ(controller->VerticalCarMovementVar(), -1.0f);
+    ui->PointerUp(4, {250, 500});
+    EXPECT_EQ(controller->VerticalCarMovementVar(), 0.0f);  // forward is still held
+    EXPECT_TRUE(ui->IsPointerDown(3));
+    EXPECT_EQ(controller->VerticalMovementVar(), 0.0f);
+}
+
+TEST_F(TouchLevel, WeaponButtonWrapsToTheFirstWeapon) {
+    Build(false);
+    EXPECT_EQ(controller->WeaponIndex, 0);
+    controller->UpdateWeaponIndex();
+    EXPECT_EQ(controller->WeaponIndex, 1);
+    EXPECT_TRUE(controller->IsChangeWeaponPressed());
+    controller->UpdateWeaponIndex();
+    EXPECT_EQ(controller->WeaponIndex, 0);
+    EXPECT_TRUE(controller->IsChangeWeaponPressed());
+    EXPECT_FALSE(controller->IsChangeWeaponPressed());
+}
+
+TEST_F(TouchLevel, PauseHidesEveryGroupAndResumeShowsTheOneThatFits) {
+    Build(false);
+    manager->StopGame();
+    EXPECT_FALSE(always->ActiveSelf());
+    EXPECT_FALSE(onFoot->ActiveSelf());
+    EXPECT_FALSE(inCar->ActiveSelf());
+    player->SetIsDrivingCar(true);
+    manager->ResumeGame();
+    EXPECT_TRUE(always->ActiveSelf());
+    EXPECT_TRUE(inCar->ActiveSelf());
+    EXPECT_FALSE(onFoot->ActiveSelf());
+
+    // On foot again: the scope button follows what the set-up recorded.
+    controller->StopResume();
+    EXPECT_TRUE(manager->IsGameStopped());
+    player->SetIsDrivingCar(false);
+    scope->SetActive(false);
+    controller->StopResume();
+    EXPECT_FALSE(manager->IsGameStopped());
+    EXPECT_TRUE(onFoot->ActiveSelf());
+    EXPECT_FALSE(inCar->ActiveSelf());
+    EXPECT_TRUE(scope->ActiveSelf());
+
+    manager->EndGame();
+    EXPECT_FALSE(always->ActiveSelf());
+    EXPECT_FALSE(onFoot->ActiveSelf());
+}
+
+TEST_F(TouchLevel, ALevelWithoutPlayerIsOneLineAndNoScopeButton) {
+    Engine::LogCapture capture;
+    Node* n = world.CreateNode("Lone");
+    Node* button = world.CreateNode("ScopeButton");
+    auto* lone = n->AddComponent<MobileInputController>();
+    lone->_scopeButton = button;
+    Steps(1);
+    EXPECT_TRUE(capture.Contains("MobileInputController: No Player with PlayerBehaviour script was found."));
+    EXPECT_FALSE(button->ActiveSelf());
+    lone->UpdateWeaponIndex();
+    EXPECT_EQ(lone->WeaponIndex, 0);
+    lone->StopResume();  // no game manager: nothing
 }
