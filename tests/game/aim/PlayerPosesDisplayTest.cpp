@@ -11,6 +11,7 @@
 
 #include "game/camera/TPSCamera.h"
 #include "game/common/GameTypes.h"
+#include "game/enemies/EnemyBehaviour.h"
 #include "game/flow/GameManager.h"
 #include "game/player/PlayerBehaviour.h"
 #include "game/weapons/PlayerWeapon.h"
@@ -57,11 +58,17 @@ protected:
         services = Engine::AddEngineServices(world, window, true);
     }
 
+    /// Steps the frames of a replay; soldiers, also those the generators make on the way, stand
+    /// down at once, so nothing shoots the player while it poses.
     void Run(const std::string& replay, int frames) {
         if (!replay.empty()) {
             ASSERT_TRUE(services.input->StartReplayFromText(replay, "poses.replay"));
         }
-        for (int i = 0; i < frames; ++i) world.Step(1.0 / 60.0);
+        for (int i = 0; i < frames; ++i) {
+            for (Harnvik::EnemyBehaviour* enemy : world.FindComponents<Harnvik::EnemyBehaviour>())
+                if (enemy->GetNode().ActiveSelf()) enemy->GetNode().SetActive(false);
+            world.Step(1.0 / 60.0);
+        }
     }
 
     /// Writes the frame (and, with HARNVIK_SCREENSHOT_DIR, keeps it as player-<pose>.png); checks
@@ -95,9 +102,6 @@ std::shared_ptr<Engine::Window> PlayerPoses::window;
 TEST_F(PlayerPoses, TheGunIsInTheHandsStandingCrouchedRunningReloadingAndThrowing) {
     Engine::LogCapture capture;  // the controls log their key guide
     ASSERT_TRUE(world.Scenes().LoadNow("play"));
-    // A quiet level for the camera: the soldiers stand down.
-    for (const auto& root : world.Roots())
-        if (root->Tag().rfind("Enemy", 0) == 0) root->SetActive(false);
     Engine::Node* playerNode = world.FindWithTag("Player");
     auto* player = playerNode->GetComponent<Harnvik::PlayerBehaviour>();
     const Harnvik::PlayerWeapon* rifle = player->CurrentWeaponBehaviour();
