@@ -61,6 +61,7 @@ struct LevelReport {
     int lastLevel = 0;
     int lastGoal = 0;
     std::string lastOutcome;
+    Engine::Ref<GameManager> observed;
     int won = 0;
 
     bool PlayerDead() const { return player && !player->IsAlive(); }
@@ -81,11 +82,18 @@ struct LevelReport {
         } else if (endedFrame < 0) {
             endedFrame = frame;
         }
+        // A won level stays won while its scene is left by "Main menu" (the panel hides then).
+        if (observed != gm) {
+            observed = gm;
+            lastOutcome.clear();
+        }
         const std::string outcome = Outcome();
-        if (outcome == "victory" && lastOutcome != "victory") ++won;
+        if (lastOutcome != "victory") {
+            if (outcome == "victory") ++won;
+            lastOutcome = outcome;
+        }
         lastLevel = gm->nextLevell;
         lastGoal = GameManager::maxno;
-        lastOutcome = outcome;
     }
     const char* Outcome() const {
         const GameManager* gm = manager.Get();

@@ -82,7 +82,7 @@ void BoughtWeaponPreview::ShowPreviousWeapon() {
         _currentWeaponIndex = count - 1;
         Show(_weapons[0], false);
     } else {
-        Show(_weapons[static_cast<std::size_t>(_currentWeaponIndex + 1)], false);
+        Show(_weapons[static_cast<std::size_t>(_currentWeaponIndex) + 1], false);
     }
     Redraw();
 }

@@ -247,6 +247,7 @@ TEST_F(MenuWorld, WeaponPagingShowsExactlyOneAndPreviousUndoesNext) {
 
 TEST_F(MenuWorld, PlayWritesSettingsAndWeaponThenLoadsBuildIndexTwoJumpingTo100) {
     WeaponPanel w = MakeWeaponPanel(world, {"Rifle", "Pistol"});
+    world.DontDestroyOnLoad(w.loading);  // read after the play scene replaced the menu
     Frames(1);
     w.preview->GetNode().SetActive(true);
     w.preview->ShowNextWeapon();
