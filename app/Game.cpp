@@ -15,6 +15,8 @@
 #include "game/enemies/GeneratedEnemies.h"
 #include "game/enemies/KillTally.h"
 #include "game/flow/GameManager.h"
+#include "game/input/ControlScheme.h"
+#include "game/input/Touchpad.h"
 #include "game/menus/SaveLoad.h"
 #include "game/player/PlayerBehaviour.h"
 #include "platform/EngineServices.h"
@@ -157,8 +159,16 @@ int RunGame(const Options& options) {
 
     if (!options.replay.empty() && !inputService->StartReplay(options.replay)) return 1;
     if (!options.record.empty() && !inputService->StartRecording(options.record)) return 1;
+    ControlScheme::SetTouch(options.touch);
     // The bot queues device events after each frame; the input service applies them at the next.
-    if (options.autoplay) world.AddService(std::make_unique<Engine::AutoplayService>(*inputService));
+    if (options.autoplay) {
+        Engine::AutoplayService::Settings bot;
+        if (options.touch) {
+            bot.touch = true;
+            bot.degreesPerPixel = Touchpad::kDragScale * SaveLoad::TouchpadSensitivity();
+        }
+        world.AddService(std::make_unique<Engine::AutoplayService>(*inputService, bot));
+    }
     // Without a level to play the bot starts at the splash and goes through the menus, level
     // after level, until the frame limit.
     const bool throughMenus = options.autoplay && options.level == 0 && options.scene.empty();

@@ -69,6 +69,8 @@ std::string Usage() {
            "  --autoplay              a bot plays with keyboard and mouse events (from the splash\n"
            "                          through the menus, or the --level given)\n"
            "  --no-ads                switch the stand-in advertisements off\n"
+           "  --touch                 play with the on-screen touch controls (the mouse is one\n"
+           "                          finger, a touch screen gives several; --autoplay taps them)\n"
            "  --frames N              quit after N frames\n"
            "  --fixed-frame-time S    every frame advances S seconds (default 1/60 when headless)\n"
            "  --seed N                seed of the random numbers\n"
@@ -101,6 +103,8 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
             o.autoplay = true;
         } else if (flag == "--no-ads") {
             o.noAds = true;
+        } else if (flag == "--touch") {
+            o.touch = true;
         } else if (flag == "--fullscreen") {
             o.fullscreen = true;
         } else if (flag == "--help" || flag == "-h") {

@@ -27,6 +27,7 @@ struct Options {
     int level = 0;          // 0: not given
     bool autoplay = false;  // a bot plays through the input devices
     bool noAds = false;     // the stand-in ad network stays switched off
+    bool touch = false;     // play with the touch controls (the mouse is one finger)
 };
 
 /// Parses argv; on a bad flag or value returns nothing and sets `error` to one line.

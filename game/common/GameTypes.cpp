@@ -12,6 +12,7 @@
 #include "game/flow/GameManager.h"
 #include "game/hud/Radar.h"
 #include "game/hud/RadarableObject.h"
+#include "game/input/ControlScheme.h"
 #include "game/input/DesktopInputController.h"
 #include "game/input/DesktopInputControllerGN.h"
 #include "game/input/MobileInputController.h"
@@ -44,6 +45,7 @@ void RegisterGameTypes() {
     Registry::Register<GameManager>("GameManager");
     Registry::Register<DesktopInputController>("DesktopInputController");
     Registry::Register<DesktopInputControllerGN>("DesktopInputControllerGN");
+    Registry::Register<ControlScheme>("ControlScheme");
     Registry::Register<MobileInputController>("MobileInputController");
     Registry::Register<MobileInputControllerGN>("MobileInputControllerGN");
     Registry::Register<VirtualJoystick>("VirtualJoystick");

@@ -1,5 +1,6 @@
 target_sources(game PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/InputController.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/ControlScheme.cpp
   ${CMAKE_CURRENT_LIST_DIR}/DesktopInputController.cpp
   ${CMAKE_CURRENT_LIST_DIR}/DesktopInputControllerGN.cpp
   ${CMAKE_CURRENT_LIST_DIR}/MobileInputController.cpp

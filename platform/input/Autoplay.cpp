@@ -45,7 +45,21 @@ bool IsLiveEnemy(const Node& node) {
 
 AutoplayService::AutoplayService(InputService& input) : AutoplayService(input, Settings{}) {}
 AutoplayService::AutoplayService(InputService& input, Settings settings)
-    : _input(input), _settings(settings) {}
+    : _input(input), _settings(settings) {
+    if (_settings.touch) _touch = std::make_unique<AutoplayTouch>(input);
+}
+
+void AutoplayService::Emit(const InputEvent& event) {
+    if (_touch)
+        _touch->Take(event);
+    else
+        _input.Inject(event);
+}
+
+void AutoplayService::EndFrame() {
+    Decide();
+    if (_touch) _touch->Flush();
+}
 
 void AutoplayService::NodeRemoved(Node& node) {
     if (_target.Get() == &node) _target = nullptr;
@@ -55,7 +69,7 @@ void AutoplayService::Hold(KeyCode key, bool held) {
     const auto index = static_cast<std::size_t>(key);
     if (_held[index] == held) return;
     _held[index] = held;
-    _input.Inject(held ? InputEvent::KeyDown(key) : InputEvent::KeyUp(key));
+    Emit(held ? InputEvent::KeyDown(key) : InputEvent::KeyUp(key));
 }
 
 void AutoplayService::ReleaseAll() {
@@ -126,7 +140,7 @@ void AutoplayService::Turn(Node& camera, Vector3 point, bool tracking) {
     // Mouse up (positive y) looks up, which lowers the pitch.
     const float dy =
         Mathf::Clamp(-(_aimPitchError * kTurnGain + leadPitch) * px, -kMaxPixelsPerFrame, kMaxPixelsPerFrame);
-    if (std::fabs(dx) > 0.01f || std::fabs(dy) > 0.01f) _input.Inject(InputEvent::MouseMove({dx, dy}));
+    if (std::fabs(dx) > 0.01f || std::fabs(dy) > 0.01f) Emit(InputEvent::MouseMove({dx, dy}));
 }
 
 void AutoplayService::Walk(Node& player, Node& camera, Node& target) {
@@ -169,7 +183,7 @@ void AutoplayService::Walk(Node& player, Node& camera, Node& target) {
     Hold(KeyCode::Space, unsticking && _frame == _unstuckUntil - 39);
 }
 
-void AutoplayService::EndFrame() {
+void AutoplayService::Decide() {
     ++_frame;
     World& world = World::Current();
     Node* player = world.FindWithTag("Player");

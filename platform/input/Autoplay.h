@@ -2,11 +2,13 @@
 
 #include <bitset>
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "platform/core/Object.h"
 #include "platform/core/Vector.h"
 #include "platform/core/World.h"
+#include "platform/input/AutoplayTouch.h"
 #include "platform/input/Input.h"
 #include "platform/navigation/NavMesh.h"
 
@@ -25,6 +27,9 @@ public:
         /// View turn per pixel of mouse motion that the bot assumes (the desktop controls turn
         /// 0.1 x sensitivity degrees per pixel); its aim is closed-loop, so an error only slows it.
         float degreesPerPixel = 0.4f;
+        /// Play through fingers on the touch controls instead (see AutoplayTouch); the view then
+        /// turns by the look pad's degrees per pixel of drag.
+        bool touch = false;
         /// Fire at a seen enemy closer than this (metres); walk toward farther ones.
         float engageDistance = 45.0f;
         /// Seconds of held fire after which the bot reloads.
@@ -42,6 +47,10 @@ public:
     const std::string& Activity() const { return _activity; }
 
 private:
+    /// This frame's decisions (EndFrame then turns them into fingers under touch).
+    void Decide();
+    /// Queues one of the bot's device events, or hands it to the fingers under touch.
+    void Emit(const InputEvent& event);
     Node* PickTarget(Node& player, Vector3 view, bool& visible);
     bool CanSee(Vector3 from, const Node& target) const;
     void Hold(KeyCode key, bool held);
@@ -51,6 +60,7 @@ private:
 
     InputService& _input;
     Settings _settings;
+    std::unique_ptr<AutoplayTouch> _touch;
     std::bitset<static_cast<std::size_t>(KeyCode::Count)> _held;
     Ref<Node> _target;
     NavMeshPath _path;

@@ -505,7 +505,134 @@ def canvas():
         {"type": "Canvas"},
         {"type": "CanvasScaler", "uiScaleMode": "ScaleWithScreenSize", "referenceResolution": [1280, 720],
          "matchWidthOrHeight": 0.5}],
-        "children": hud + load_panels()}
+        "children": hud + [touch_hud()] + load_panels()}
+
+
+# ---- touch controls (--touch): the touch controller and its on-screen controls ----
+# Layout in canvas units (the canvas scales 1280 x 720 units to the screen, matching width and
+# height halfway). Controls keep SAFE_X units from the left and right edges (notches, rounded
+# corners, the thumb's rest) and SAFE_Y from the top and bottom; check_touch_layout() proves it
+# at a desktop's 1280 x 720 and a phone's 2400 x 1080.
+SAFE_X, SAFE_Y = 64, 24
+BUTTON = 100                      # a thumb: about 11 mm on a 6.5" phone at 2400 x 1080
+TOUCH_SIZES = [(1280, 720), (2400, 1080)]
+TOUCH = "/Canvas/TouchControls"
+IC = "/TouchInputController"
+
+
+def touch_widget(name, corner, pos, size, text, font=18, color=(0.08, 0.09, 0.1, 0.45), comps=(), children=()):
+    """A square control anchored at a screen corner ((0, 0) lower left ... (1, 1) upper right)."""
+    n = {"name": name, "components": [rect(corner, corner, pos, size),
+                                      {"type": "Image", "color": list(color)}] + list(comps),
+         "children": list(children)}
+    if text:
+        n["children"].append(label("Label", (0, 0), (1, 1), (0, 0), (0, 0), text, font, (1, 1, 1, 0.9)))
+    return n
+
+
+def hold_button(name, corner, pos, size, text, down, up=None, **kw):
+    """Calls `down` when a finger lands on it and `up` when that finger lifts."""
+    trigger = {"type": "EventTrigger", "onPointerDown": [{"target": IC, "method": down}]}
+    if up:
+        trigger["onPointerUp"] = [{"target": IC, "method": up}]
+    return touch_widget(name, corner, pos, size, text, comps=[trigger], **kw)
+
+
+def touch_controls():
+    """The on-screen controls: the look pad under everything, the stick lower left, the action
+    buttons around the fire button lower right, the car's pedals and steering for driving."""
+    lr, ll, ur = (1, 0), (0, 0), (1, 1)
+    look = {"name": "LookPad", "components": [
+        rect((0.5, 0), (1, 1), (0, 0), (0, 0)),
+        {"type": "Image", "color": [1, 1, 1, 0]},
+        {"type": "Touchpad", "_saveData": True}]}
+    knob = {"name": "Knob", "components": [rect((0.5, 0.5), (0.5, 0.5), (0, 0), (90, 90)),
+                                           {"type": "Image", "color": [0.85, 0.88, 0.92, 0.6]}]}
+    stick = {"name": "Joystick", "components": [
+        # Pivot at the lower-right corner: the stick measures its offsets from there.
+        rect(ll, ll, (SAFE_X + 250, SAFE_Y + 60), (200, 200), pivot=(1, 0)),
+        {"type": "Image", "color": [0.08, 0.09, 0.1, 0.35]},
+        {"type": "VirtualJoystick", "_imgBackground": TOUCH + "/OnFoot/Joystick",
+         "_imgJoystick": TOUCH + "/OnFoot/Joystick/Knob"}], "children": [knob]}
+    kills = label("KillCounter", (0.5, 1), (0.5, 1), (0, -SAFE_Y - 20), (360, 40), "Enemies Killed:0/0", 24,
+                  (1, 1, 1, 0.95))
+    always = {"name": "Always", "children": [
+        look, kills,
+        touch_widget("Pause", ur, (-SAFE_X - 45, -SAFE_Y - 45), (90, 90), "II", font=28,
+                     comps=[{"type": "Button", "onClick": [{"target": IC, "method": "StopResume"}]}]),
+        hold_button("Use", lr, (-SAFE_X - 380, 300), (BUTTON, BUTTON), "USE", "Use")]}
+    on_foot = {"name": "OnFoot", "children": [
+        stick,
+        hold_button("Fire", lr, (-SAFE_X - 96, 150), (150, 150), "FIRE", "FirePressedTrue", "FirePressedFalse",
+                    font=24, color=(0.55, 0.1, 0.08, 0.5)),
+        hold_button("Reload", lr, (-SAFE_X - 96, 310), (BUTTON, BUTTON), "RELOAD", "Reload"),
+        hold_button("Jump", lr, (-SAFE_X - 250, 90), (BUTTON, BUTTON), "JUMP", "Jump"),
+        hold_button("Crouch", lr, (-SAFE_X - 380, 90), (BUTTON, BUTTON), "CROUCH", "Crouch"),
+        hold_button("Scope", lr, (-SAFE_X - 250, 220), (BUTTON, BUTTON), "SCOPE", "ScopePressed"),
+        hold_button("Grenade", lr, (-SAFE_X - 250, 350), (BUTTON, BUTTON), "GRENADE", "GrenadeStart", "GrenadeThrow",
+                    font=16),
+        hold_button("Weapon", ur, (-SAFE_X - 45, -SAFE_Y - 160), (90, 90), "WEAPON", "UpdateWeaponIndex", font=16)]}
+    in_car = {"name": "InCar", "active": False, "children": [
+        hold_button("Left", ll, (SAFE_X + 80, 150), (130, 130), "LEFT", "CarLeftActivate", "CarLeftDeactivate"),
+        hold_button("Right", ll, (SAFE_X + 230, 150), (130, 130), "RIGHT", "CarRightActivate", "CarRightDeactivate"),
+        hold_button("Throttle", lr, (-SAFE_X - 96, 300), (150, 150), "GAS", "CarFwdActivate", "CarFwdDeactivate",
+                    font=24, color=(0.1, 0.4, 0.12, 0.5)),
+        hold_button("Reverse", lr, (-SAFE_X - 96, 120), (150, 120), "REVERSE", "CarBwdActivate", "CarBwdDeactivate"),
+        hold_button("Brake", lr, (-SAFE_X - 250, 120), (BUTTON, BUTTON), "BRAKE", "BrakePressed", "BrakeDontPressed")]}
+    return {"name": "TouchControls", "active": False, "components": [rect((0, 0), (1, 1), (0, 0), (0, 0))],
+            "children": [always, on_foot, in_car]}
+
+
+def touch_hud():
+    controls = touch_controls()
+    check_touch_layout(controls)
+    return controls
+
+
+def touch_controller():
+    """The touch controller, switched on instead of the desktop one by the control scheme."""
+    groups = TOUCH + "/Always", TOUCH + "/OnFoot", TOUCH + "/InCar"
+    return {"name": IC[1:], "tag": "InputController", "active": False, "components": [
+        {"type": "MobileInputController", "_runSupported": True, "_reloadUI": "/Canvas/ReloadHint",
+         "_availableCarUI": "/Canvas/CarHint",
+         "_independentGameObjects": [groups[0]], "_playerOutCarObjects": [groups[1]],
+         "_playerInCarObjects": [groups[2]], "_joystick": TOUCH + "/OnFoot/Joystick",
+         "_touchpads": [TOUCH + "/Always/LookPad"], "_scopeButton": TOUCH + "/OnFoot/Scope",
+         "text": TOUCH + "/Always/KillCounter"},
+        {"type": "MobileInputControllerGN"}]}
+
+
+def control_scheme():
+    """First node of the scene: wakes the desktop or the touch controls, never both."""
+    return {"name": "ControlScheme", "components": [
+        {"type": "ControlScheme", "_desktopObjects": ["/InputController", "/Canvas/Help"],
+         "_touchObjects": [IC, TOUCH]}]}
+
+
+def check_touch_layout(controls):
+    """Every control lies inside the safe area at every screen size, and no two buttons of a
+    group overlap (the look pad lies under them on purpose)."""
+    for w, h in TOUCH_SIZES:
+        scale = math.exp((math.log(w / 1280.0) + math.log(h / 720.0)) / 2)
+        cw, ch = w / scale, h / scale
+        for group in controls["children"]:
+            boxes = []
+            for n in group["children"]:
+                rt = n["components"][0]
+                if rt["anchorMin"] != rt["anchorMax"]:
+                    continue  # stretched: the look pad
+                ax, ay = rt["anchorMin"][0] * cw, rt["anchorMin"][1] * ch
+                px, py = rt["anchoredPosition"]
+                sw, sh = rt["sizeDelta"]
+                x0 = ax + px - rt["pivot"][0] * sw
+                y0 = ay + py - rt["pivot"][1] * sh
+                box = (x0, y0, x0 + sw, y0 + sh)
+                if box[0] < SAFE_X or box[2] > cw - SAFE_X or box[1] < SAFE_Y or box[3] > ch - SAFE_Y:
+                    sys.exit("touch control %s leaves the safe area at %dx%d: %s" % (n["name"], w, h, box))
+                for other, ob in boxes:
+                    if box[0] < ob[2] and ob[0] < box[2] and box[1] < ob[3] and ob[1] < box[3]:
+                        sys.exit("touch controls %s and %s overlap at %dx%d" % (n["name"], other, w, h))
+                boxes.append((n["name"], box))
 
 
 # The player's aim point rides on the camera, far along its view: the spine pitches and turns
@@ -535,6 +662,7 @@ def scene():
                "EnemyPosition": [e1[0], 0, e1[1]],
                "VictoryPanel": "/Canvas/VictoryPanel", "EnemyKilledText": "/Canvas/VictoryPanel/Title"})
     nodes = [
+        control_scheme(),
         {"name": "InputController", "tag": "InputController", "components": [
             # The crosshair's ray passes the player's own body, enemy root capsules, projectiles
             # and trigger volumes, as in the test yard: the aim point is what a bullet can hit.
@@ -542,6 +670,7 @@ def scene():
              "_availableCarUI": "/Canvas/CarHint", "_availableCarText": "/Canvas/CarHint",
              "_shootingLayers": SHOOTING_LAYERS},
             {"type": "DesktopInputControllerGN"}]},
+        touch_controller(),
         {"name": "World", "components": [
             {"type": "RenderSettings", "ambientLight": [0.44, 0.46, 0.52, 1], "fog": True,
              "fogColor": [0.72, 0.77, 0.82, 1], "fogMode": "Linear", "fogStartDistance": 40,
