@@ -113,6 +113,9 @@ void MobileInputController::StopResume() {
 void MobileInputController::PlayerGetInCar() {
     SetAllActive(_playerInCarObjects, true);
     SetAllActive(_playerOutCarObjects, false);
+    // Boarding only drives the hint while on foot: without this it would go on asking a driver
+    // to get in.
+    DisappearAvailableCarUI();
 }
 
 void MobileInputController::PlayerGetOutCar() {

@@ -505,7 +505,7 @@ def canvas():
         {"type": "Canvas"},
         {"type": "CanvasScaler", "uiScaleMode": "ScaleWithScreenSize", "referenceResolution": [1280, 720],
          "matchWidthOrHeight": 0.5}],
-        "children": hud + [touch_hud()] + load_panels()}
+        "children": hud + [touch_hud(hud)] + load_panels()}
 
 
 # ---- touch controls (--touch): the touch controller and its on-screen controls ----
@@ -516,6 +516,9 @@ def canvas():
 SAFE_X, SAFE_Y = 64, 24
 BUTTON = 100                      # a thumb: about 11 mm on a 6.5" phone at 2400 x 1080
 TOUCH_SIZES = [(1280, 720), (2400, 1080)]
+# The action buttons' grid from the lower right corner: the fire column, then two more.
+COL = (-SAFE_X - 96, -SAFE_X - 250, -SAFE_X - 380)
+ROW = (90, 220, 350)
 TOUCH = "/Canvas/TouchControls"
 IC = "/TouchInputController"
 
@@ -541,7 +544,7 @@ def hold_button(name, corner, pos, size, text, down, up=None, **kw):
 def touch_controls():
     """The on-screen controls: the look pad under everything, the stick lower left, the action
     buttons around the fire button lower right, the car's pedals and steering for driving."""
-    lr, ll, ur = (1, 0), (0, 0), (1, 1)
+    lr, ll, ul = (1, 0), (0, 0), (0, 1)
     look = {"name": "LookPad", "components": [
         rect((0.5, 0), (1, 1), (0, 0), (0, 0)),
         {"type": "Image", "color": [1, 1, 1, 0]},
@@ -558,34 +561,39 @@ def touch_controls():
                   (1, 1, 1, 0.95))
     always = {"name": "Always", "children": [
         look, kills,
-        touch_widget("Pause", ur, (-SAFE_X - 45, -SAFE_Y - 45), (90, 90), "II", font=28,
+        touch_widget("Pause", ul, (SAFE_X + 45, -SAFE_Y - 45), (90, 90), "II", font=28,
                      comps=[{"type": "Button", "onClick": [{"target": IC, "method": "StopResume"}]}]),
-        hold_button("Use", lr, (-SAFE_X - 380, 300), (BUTTON, BUTTON), "USE", "Use")]}
+        hold_button("Use", lr, (COL[2], ROW[2]), (BUTTON, BUTTON), "USE", "Use")]}
     on_foot = {"name": "OnFoot", "children": [
         stick,
-        hold_button("Fire", lr, (-SAFE_X - 96, 150), (150, 150), "FIRE", "FirePressedTrue", "FirePressedFalse",
+        hold_button("Fire", lr, (COL[0], 150), (150, 150), "FIRE", "FirePressedTrue", "FirePressedFalse",
                     font=24, color=(0.55, 0.1, 0.08, 0.5)),
-        hold_button("Reload", lr, (-SAFE_X - 96, 310), (BUTTON, BUTTON), "RELOAD", "Reload"),
-        hold_button("Jump", lr, (-SAFE_X - 250, 90), (BUTTON, BUTTON), "JUMP", "Jump"),
-        hold_button("Crouch", lr, (-SAFE_X - 380, 90), (BUTTON, BUTTON), "CROUCH", "Crouch"),
-        hold_button("Scope", lr, (-SAFE_X - 250, 220), (BUTTON, BUTTON), "SCOPE", "ScopePressed"),
-        hold_button("Grenade", lr, (-SAFE_X - 250, 350), (BUTTON, BUTTON), "GRENADE", "GrenadeStart", "GrenadeThrow",
+        hold_button("Reload", lr, (COL[0], 310), (BUTTON, BUTTON), "RELOAD", "Reload"),
+        hold_button("Jump", lr, (COL[1], ROW[0]), (BUTTON, BUTTON), "JUMP", "Jump"),
+        hold_button("Crouch", lr, (COL[2], ROW[0]), (BUTTON, BUTTON), "CROUCH", "Crouch"),
+        hold_button("Scope", lr, (COL[1], ROW[1]), (BUTTON, BUTTON), "SCOPE", "ScopePressed"),
+        hold_button("Grenade", lr, (COL[1], ROW[2]), (BUTTON, BUTTON), "GRENADE", "GrenadeStart", "GrenadeThrow",
                     font=16),
-        hold_button("Weapon", ur, (-SAFE_X - 45, -SAFE_Y - 160), (90, 90), "WEAPON", "UpdateWeaponIndex", font=16)]}
+        hold_button("Weapon", lr, (COL[2], ROW[1]), (BUTTON, BUTTON), "WEAPON", "UpdateWeaponIndex", font=16)]}
     in_car = {"name": "InCar", "active": False, "children": [
         hold_button("Left", ll, (SAFE_X + 80, 150), (130, 130), "LEFT", "CarLeftActivate", "CarLeftDeactivate"),
         hold_button("Right", ll, (SAFE_X + 230, 150), (130, 130), "RIGHT", "CarRightActivate", "CarRightDeactivate"),
-        hold_button("Throttle", lr, (-SAFE_X - 96, 300), (150, 150), "GAS", "CarFwdActivate", "CarFwdDeactivate",
+        hold_button("Throttle", lr, (COL[0], 300), (150, 150), "GAS", "CarFwdActivate", "CarFwdDeactivate",
                     font=24, color=(0.1, 0.4, 0.12, 0.5)),
-        hold_button("Reverse", lr, (-SAFE_X - 96, 120), (150, 120), "REVERSE", "CarBwdActivate", "CarBwdDeactivate"),
-        hold_button("Brake", lr, (-SAFE_X - 250, 120), (BUTTON, BUTTON), "BRAKE", "BrakePressed", "BrakeDontPressed")]}
+        hold_button("Reverse", lr, (COL[0], 120), (150, 120), "REVERSE", "CarBwdActivate", "CarBwdDeactivate"),
+        hold_button("Brake", lr, (COL[1], 120), (BUTTON, BUTTON), "BRAKE", "BrakePressed", "BrakeDontPressed")]}
+    # The hints of the contract, worded for thumbs (the desktop ones name keys).
+    hints = [label("ReloadHint", (0.5, 0), (0.5, 0), (0, 120), (400, 40), "Tap RELOAD", 24, (1, 0.85, 0.3, 1),
+                   active=False),
+             label("CarHint", (0.5, 0), (0.5, 0), (0, 80), (400, 40), "Tap USE to get in", 24, (1, 1, 1, 1),
+                   active=False)]
     return {"name": "TouchControls", "active": False, "components": [rect((0, 0), (1, 1), (0, 0), (0, 0))],
-            "children": [always, on_foot, in_car]}
+            "children": [always, on_foot, in_car] + hints}
 
 
-def touch_hud():
+def touch_hud(hud):
     controls = touch_controls()
-    check_touch_layout(controls)
+    check_touch_layout(controls, hud)
     return controls
 
 
@@ -593,8 +601,8 @@ def touch_controller():
     """The touch controller, switched on instead of the desktop one by the control scheme."""
     groups = TOUCH + "/Always", TOUCH + "/OnFoot", TOUCH + "/InCar"
     return {"name": IC[1:], "tag": "InputController", "active": False, "components": [
-        {"type": "MobileInputController", "_runSupported": True, "_reloadUI": "/Canvas/ReloadHint",
-         "_availableCarUI": "/Canvas/CarHint",
+        {"type": "MobileInputController", "_runSupported": True, "_reloadUI": TOUCH + "/ReloadHint",
+         "_availableCarUI": TOUCH + "/CarHint",
          "_independentGameObjects": [groups[0]], "_playerOutCarObjects": [groups[1]],
          "_playerInCarObjects": [groups[2]], "_joystick": TOUCH + "/OnFoot/Joystick",
          "_touchpads": [TOUCH + "/Always/LookPad"], "_scopeButton": TOUCH + "/OnFoot/Scope",
@@ -609,28 +617,46 @@ def control_scheme():
          "_touchObjects": [IC, TOUCH]}]}
 
 
-def check_touch_layout(controls):
+def point_box(rt, cw, ch):
+    """The box (x0, y0, x1, y1) in canvas units of a rectangle anchored at one point."""
+    ax, ay = rt["anchorMin"][0] * cw, rt["anchorMin"][1] * ch
+    px, py = rt["anchoredPosition"]
+    sw, sh = rt["sizeDelta"]
+    x0 = ax + px - rt["pivot"][0] * sw
+    y0 = ay + py - rt["pivot"][1] * sh
+    return (x0, y0, x0 + sw, y0 + sh)
+
+
+def overlap(a, b):
+    return a[0] < b[2] and b[0] < a[2] and a[1] < b[3] and b[1] < a[3]
+
+
+def check_touch_layout(controls, hud):
     """Every control lies inside the safe area at every screen size, and no two buttons of a
-    group overlap (the look pad lies under them on purpose)."""
+    group overlap, nor a button and a HUD widget such as the radar (the look pad lies under them
+    on purpose)."""
     for w, h in TOUCH_SIZES:
         scale = math.exp((math.log(w / 1280.0) + math.log(h / 720.0)) / 2)
         cw, ch = w / scale, h / scale
+        fixed = []
+        for n in hud:
+            rt = n["components"][0]
+            drawn = any(c["type"] in ("Image", "Text") for c in n["components"])
+            if drawn and rt["anchorMin"] == rt["anchorMax"] and n["name"] != "Help":
+                fixed.append((n["name"], point_box(rt, cw, ch)))
         for group in controls["children"]:
+            if "children" not in group:
+                continue  # a hint
             boxes = []
             for n in group["children"]:
                 rt = n["components"][0]
                 if rt["anchorMin"] != rt["anchorMax"]:
                     continue  # stretched: the look pad
-                ax, ay = rt["anchorMin"][0] * cw, rt["anchorMin"][1] * ch
-                px, py = rt["anchoredPosition"]
-                sw, sh = rt["sizeDelta"]
-                x0 = ax + px - rt["pivot"][0] * sw
-                y0 = ay + py - rt["pivot"][1] * sh
-                box = (x0, y0, x0 + sw, y0 + sh)
+                box = point_box(rt, cw, ch)
                 if box[0] < SAFE_X or box[2] > cw - SAFE_X or box[1] < SAFE_Y or box[3] > ch - SAFE_Y:
                     sys.exit("touch control %s leaves the safe area at %dx%d: %s" % (n["name"], w, h, box))
-                for other, ob in boxes:
-                    if box[0] < ob[2] and ob[0] < box[2] and box[1] < ob[3] and ob[1] < box[3]:
+                for other, ob in boxes + fixed:
+                    if overlap(box, ob):
                         sys.exit("touch controls %s and %s overlap at %dx%d" % (n["name"], other, w, h))
                 boxes.append((n["name"], box))
 

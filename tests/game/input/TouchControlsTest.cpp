@@ -381,7 +381,11 @@ TEST_F(TouchLevel, AutoShootHoldsFireExactlyWhileAnEnemyIsUnderTheCrosshair) {
 
 TEST_F(TouchLevel, OppositeCarButtonsShareOneAxis) {
     Build(false);
+    Node* hint = world.CreateNode("CarHint");
+    controller->_availableCarUI = hint;
+    controller->ShowAvailableCarUI();
     controller->PlayerGetInCar();
+    EXPECT_FALSE(hint->ActiveSelf()) << "no hint to get in while driving";
     EXPECT_TRUE(inCar->ActiveSelf());
     EXPECT_FALSE(onFoot->ActiveSelf());
     ui->PointerDown(3, {100, 500});  // forward held
