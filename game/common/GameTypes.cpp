@@ -20,13 +20,19 @@
 #include "game/input/Touchpad.h"
 #include "game/input/VirtualJoystick.h"
 #include "game/menus/MenuTypes.h"
+#include "game/player/FootstepSounds.h"
+#include "game/player/HeadBob.h"
+#include "game/player/HeadBobGN.h"
 #include "game/player/PlayerAim.h"
 #include "game/player/PlayerBehaviour.h"
 #include "game/player/PlayerBehaviourGN.h"
 #include "game/player/PlayerHP.h"
 #include "game/player/PlayerHitMarker.h"
+#include "game/player/WeaponSway.h"
 #include "game/vehicles/DriveType.h"
 #include "game/vehicles/EasySuspension.h"
+#include "game/vehicles/Helicopter.h"
+#include "game/vehicles/HelicopterGN.h"
 #include "game/vehicles/PlayerVehicleAbility.h"
 #include "game/vehicles/Vehicle.h"
 #include "game/vehicles/VehicleGN.h"
@@ -84,9 +90,15 @@ void RegisterGameTypes() {
     Registry::Register<Recoil>("Recoil");
     Registry::Register<PlayerAim>("PlayerAim");
 
-    // The radar and what shows on it.
+    // The radar and what shows on it; the feel of the player's steps and scope; the helicopter.
     Registry::Register<Radar>("Radar");
     Registry::Register<RadarableObject>("RadarableObject");
+    Registry::Register<FootstepSounds>("FootstepSounds");
+    Registry::Register<HeadBob>("HeadBob");
+    Registry::Register<HeadBobGN>("HeadBobGN");
+    Registry::Register<WeaponSway>("WeaponSway");
+    Registry::Register<Helicopter>("Helicopter");
+    Registry::Register<HelicopterGN>("HelicopterGN");
 
     RegisterMenuTypes();
 

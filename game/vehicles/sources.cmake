@@ -6,3 +6,4 @@ target_sources(game PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/VehicleHP.cpp
   ${CMAKE_CURRENT_LIST_DIR}/WheelDrive.cpp
 )
+include(${CMAKE_CURRENT_LIST_DIR}/helicopter.cmake)

@@ -472,6 +472,14 @@ def load_panels():
     return [c for c in canvas["children"] if c["name"] in keep]
 
 
+def helicopter_node():
+    """A helicopter that shuttles north and south over the middle of the valley, 38 m up: legs of
+    a little over 220 m from the south rim, turns of about 57 m radius (it is scenery: nothing
+    collides with it)."""
+    return {"name": "Helicopter", "template": "templates/helicopter.json", "position": [40, 38, -90],
+            "rotation": [0, 10, 0]}
+
+
 def radar_node():
     """The radar in the upper right corner: enemies within 60 m round the player, heading up. The
     enemy templates carry the dots (templates/radar_dot.json)."""
@@ -742,6 +750,7 @@ def scene():
               "children": [{"name": "LookAt", "position": [0, 0, LOOK_AT_DISTANCE]}]}]}]},
         {"name": "GameManager", "tag": "GameManager", "components": [gm]},
         locations_node(),
+        helicopter_node(),
         canvas(),
     ]
     return {"nodes": nodes}

@@ -1,0 +1,122 @@
+// The play world as a player meets it: footsteps change with the ground under him, the
+// helicopter flies over, the radar shows the soldiers of the level.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "game/common/GameTypes.h"
+#include "game/flow/GameManager.h"
+#include "game/hud/Radar.h"
+#include "game/player/FootstepSounds.h"
+#include "game/vehicles/Helicopter.h"
+#include "platform/EngineServices.h"
+#include "platform/audio/AudioClip.h"
+#include "platform/audio/AudioSource.h"
+#include "platform/core/Log.h"
+#include "platform/core/World.h"
+#include "platform/render/Screen.h"
+#include "platform/store/PlayerPrefs.h"
+#include "tests/support/TempDataFolder.h"
+
+using Engine::Vector3;
+
+namespace HarnvikTest {
+namespace {
+
+struct PlayWorld : ::testing::Test {
+    PlayWorld() {
+        Engine::PlayerPrefs::SetString("CurrentLevel", "1");
+        Harnvik::GameManager::deathtoll = 0;
+        Engine::RegisterEngineTypes();
+        Harnvik::RegisterGameTypes();
+        Engine::Screen::SetResolution(1280, 720, false);
+        services = Engine::AddEngineServices(world, nullptr, true);
+    }
+    ~PlayWorld() override { Engine::Time::SetTimeScale(1.0f); }
+    Engine::Node* Root(const std::string& name) const {
+        for (const auto& root : world.Roots())
+            if (root->Name() == name) return root.get();
+        return nullptr;
+    }
+    void Step(int frames = 1) {
+        for (int i = 0; i < frames; ++i) world.Step(1.0 / 60.0);
+    }
+
+    TestSupport::TempDataFolder data;
+    Engine::World world;
+    Engine::EngineServices services;
+};
+
+TEST_F(PlayWorld, FootstepsSoundByTheGroundUnderThePlayer) {
+    ASSERT_TRUE(world.Scenes().LoadNow("play"));
+    Step(2);
+    Engine::Node* player = Root("Player");
+    ASSERT_NE(player, nullptr);
+    auto* feet = player->GetComponent<Harnvik::FootstepSounds>();
+    ASSERT_NE(feet, nullptr);
+    Engine::AudioSource* source = feet->_audioSource.Get();
+    ASSERT_NE(source, nullptr);
+    struct Case {
+        const char* what;
+        Vector3 at;
+        const char* clip;  // part of the clip's file name
+    };
+    const Case cases[] = {
+        {"the road of the south village", {0, 0.05f, 21}, "footstep_concrete_"},
+        {"the grass beside it", {10, 0.05f, 30}, "footstep_grass_"},
+        {"the dirt path", {20, 0.05f, -28}, "footstep_ground_"},
+        {"a container's roof", {9, 2.65f, -12}, "footstep_metal_"},
+        {"the depot's yard", {190, 0.05f, -25}, "footstep_concrete_"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Step(15);  // past the lockout of the last step
+        source->clip.reset();
+        player->SetPosition(c.at);
+        feet->SendMessage("PlayFootstepSound");
+        ASSERT_NE(source->clip, nullptr);
+        EXPECT_NE(source->clip->Path().find(c.clip), std::string::npos) << source->clip->Path();
+    }
+}
+
+TEST_F(PlayWorld, TheHelicopterFliesOverheadAndItsMotorHoldsWithThePause) {
+    ASSERT_TRUE(world.Scenes().LoadNow("play"));
+    Step(2);
+    Engine::Node* heli = Root("Helicopter");
+    ASSERT_NE(heli, nullptr);
+    ASSERT_NE(heli->GetComponent<Harnvik::Helicopter>(), nullptr);
+    auto* motor = heli->GetComponent<Engine::AudioSource>();
+    ASSERT_NE(motor, nullptr);
+    EXPECT_TRUE(motor->IsPlaying());
+    const Vector3 from = heli->Position();
+    Step(60);
+    EXPECT_NEAR(Vector3::Distance(from, heli->Position()), 30.0f, 1.0f);
+    EXPECT_GT(heli->Position().y, 30.0f);
+
+    auto* manager = Root("GameManager")->GetComponent<Harnvik::GameManager>();
+    manager->StopGame();
+    EXPECT_FALSE(motor->IsPlaying());
+    const Vector3 held = heli->Position();
+    Step(30);
+    EXPECT_EQ(heli->Position(), held);
+    manager->ResumeGame();
+    EXPECT_TRUE(motor->IsPlaying());
+}
+
+TEST_F(PlayWorld, TheRadarShowsTheLevelsSoldiers) {
+    Engine::LogCapture log;
+    ASSERT_TRUE(world.Scenes().LoadNow("play"));
+    Step(3);
+    Engine::Node* canvas = Root("Canvas");
+    ASSERT_NE(canvas, nullptr);
+    Engine::Node* radarNode = canvas->FindChild("Radar");
+    ASSERT_NE(radarNode, nullptr);
+    auto* radar = radarNode->GetComponent<Harnvik::Radar>();
+    ASSERT_NE(radar, nullptr);
+    EXPECT_GE(radar->DotCount(), 2u) << "level 1's group, at least";
+    EXPECT_EQ(static_cast<std::size_t>(radarNode->ChildCount()), radar->DotCount());
+    EXPECT_EQ(log.Errors(), std::vector<std::string>{});
+}
+
+}  // namespace
+}  // namespace HarnvikTest
