@@ -6,7 +6,6 @@
 #include "platform/audio/AudioClip.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/core/Node.h"
-#include "platform/core/Random.h"
 #include "platform/core/Time.h"
 #include "platform/physics/Collider.h"
 #include "platform/render/MeshRenderer.h"
@@ -103,9 +102,8 @@ void FootstepSounds::PlayMeshSound(const Engine::MeshRenderer& renderer) {
         if (type.footstepSounds.empty()) return;
         for (const std::shared_ptr<Engine::Texture>& texture : type.textures) {
             if (main != texture) continue;
-            const int pick = Engine::Random::Range(0, static_cast<int>(type.footstepSounds.size()));
-            PlaySound(_audioSource.Get(), type.footstepSounds[static_cast<std::size_t>(pick)], true, 0.9f,
-                      1.0f);
+            PlaySound(_audioSource.Get(), type.footstepSounds[PickClip(type.footstepSounds.size())], true,
+                      0.9f, 1.0f);
         }
     }
 }
@@ -120,18 +118,26 @@ void FootstepSounds::PlayTerrainSound(const Engine::Terrain& terrain, Engine::Ve
         if (type.footstepSounds.empty()) return;
         for (const std::shared_ptr<Engine::Texture>& texture : type.textures) {
             if (layerTexture != texture) continue;
-            const int pick = Engine::Random::Range(0, static_cast<int>(type.footstepSounds.size()));
-            PlaySound(_audioSource.Get(), type.footstepSounds[static_cast<std::size_t>(pick)], true, 0.9f,
-                      1.1f);
+            PlaySound(_audioSource.Get(), type.footstepSounds[PickClip(type.footstepSounds.size())], true,
+                      0.9f, 1.1f);
         }
     }
+}
+
+std::size_t FootstepSounds::PickClip(std::size_t count) {
+    return count > 1 ? static_cast<std::size_t>(_soundRandom() % count) : 0;
 }
 
 void FootstepSounds::PlaySound(Engine::AudioSource* source, const std::shared_ptr<Engine::AudioClip>& clip,
                                bool randomizePitch, float randomPitchMin, float randomPitchMax) {
     if (!source) return;
     source->clip = clip;
-    if (randomizePitch) source->pitch = Engine::Random::Range(randomPitchMin, randomPitchMax);
+    if (randomizePitch) {
+        // Both ends included.
+        const float u = static_cast<float>(_soundRandom() - std::minstd_rand::min()) /
+                        static_cast<float>(std::minstd_rand::max() - std::minstd_rand::min());
+        source->pitch = randomPitchMin + (randomPitchMax - randomPitchMin) * u;
+    }
     source->Play();
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <random>
 #include <string>
 #include <vector>
 
@@ -55,8 +56,15 @@ private:
     Engine::Task ElapseTime();
     void PlayMeshSound(const Engine::MeshRenderer& renderer);
     void PlayTerrainSound(const Engine::Terrain& terrain, Engine::Vector3 hitPoint);
-    static void PlaySound(Engine::AudioSource* source, const std::shared_ptr<Engine::AudioClip>& clip,
-                          bool randomizePitch, float randomPitchMin, float randomPitchMax);
+    /// A uniform index in [0, count).
+    std::size_t PickClip(std::size_t count);
+    void PlaySound(Engine::AudioSource* source, const std::shared_ptr<Engine::AudioClip>& clip,
+                   bool randomizePitch, float randomPitchMin, float randomPitchMax);
+
+    /// The clip and pitch of a step come from a stream of their own, fixed-seeded: how often feet
+    /// touch which ground is no business of the gameplay's random numbers (a seeded run stays
+    /// the same run whatever sounds are set up).
+    std::minstd_rand _soundRandom{0x5eedu};
 };
 
 }  // namespace Harnvik
