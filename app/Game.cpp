@@ -172,7 +172,7 @@ int RunGame(const Options& options) {
     // Without a level to play the bot starts at the splash and goes through the menus, level
     // after level, until the frame limit.
     const bool throughMenus = options.autoplay && options.level == 0 && options.scene.empty();
-    if (throughMenus) world.AddService(std::make_unique<MenuAutoplay>(*inputService));
+    if (throughMenus) world.AddService(std::make_unique<MenuAutoplay>(*inputService, options.touch));
 
     auto& scenes = world.Scenes();
     const std::string first = FirstScene(options, scenes);

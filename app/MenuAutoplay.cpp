@@ -36,7 +36,20 @@ int LevelOf(const Engine::Node& node) {
 }
 }  // namespace
 
-MenuAutoplay::MenuAutoplay(Engine::InputService& input) : _input(input) {}
+MenuAutoplay::MenuAutoplay(Engine::InputService& input, bool touch) : _input(input), _touch(touch) {}
+
+void MenuAutoplay::Press(bool down, Engine::Vector2 at) {
+    // A finger id of its own, clear of the level bot's fingers on the touch controls.
+    constexpr int kFinger = 9;
+    if (_touch) {
+        using T = Engine::InputEvent::Type;
+        if (down) _pressedAt = at;
+        _input.Inject(Engine::InputEvent::TouchAt(down ? T::TouchBegan : T::TouchEnded, kFinger, _pressedAt));
+        return;
+    }
+    if (down) _input.Inject(Engine::InputEvent::MousePositionAt(at));
+    _input.Inject(down ? Engine::InputEvent::MouseDown(0) : Engine::InputEvent::MouseUp(0));
+}
 
 Engine::Node* MenuAutoplay::PickButton() const {
     if (auto* ads = Engine::AdService::Get())
@@ -73,8 +86,7 @@ void MenuAutoplay::Click(Engine::Node& button) {
     }
     const Engine::Rect r = rect->GetWorldRect();
     const Engine::Vector2 centre{r.x + r.width * 0.5f, r.y + r.height * 0.5f};
-    _input.Inject(Engine::InputEvent::MousePositionAt(centre));
-    _input.Inject(Engine::InputEvent::MouseDown(0));
+    Press(true, centre);
     _buttonDown = true;
     ++_clicks;
     _lastClicked = LabelOf(button).empty() ? button.Name() : LabelOf(button);
@@ -83,7 +95,7 @@ void MenuAutoplay::Click(Engine::Node& button) {
 void MenuAutoplay::EndFrame() {
     ++_frame;
     if (_buttonDown) {
-        _input.Inject(Engine::InputEvent::MouseUp(0));
+        Press(false);
         _buttonDown = false;
         _nextAction = _frame + kSettleFrames;
         return;

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "platform/core/Object.h"
+#include "platform/core/Vector.h"
 #include "platform/core/World.h"
 
 namespace Engine {
@@ -21,7 +22,8 @@ namespace Harnvik {
 /// fixed-step run replays exactly.
 class MenuAutoplay : public Engine::EngineService {
 public:
-    explicit MenuAutoplay(Engine::InputService& input);
+    /// With `touch` it taps with a finger instead of clicking the mouse (the --touch game).
+    explicit MenuAutoplay(Engine::InputService& input, bool touch = false);
 
     void EndFrame() override;
 
@@ -34,7 +36,12 @@ private:
     Engine::Node* PickButton() const;
     void Click(Engine::Node& button);
 
+    /// Presses or lets go of the mouse button, or the tapping finger under touch.
+    void Press(bool down, Engine::Vector2 at = {});
+
     Engine::InputService& _input;
+    bool _touch = false;
+    Engine::Vector2 _pressedAt;
     std::int64_t _frame = 0;
     std::int64_t _nextAction = 0;
     std::int64_t _mainMenuSeen = -1;
