@@ -3,10 +3,10 @@
 set -uo pipefail
 game=$1 out=$2
 rm -rf "$out" && mkdir -p "$out"
-XDG_STATE_HOME="$out/state" "$game" --headless --scene sandbox --frames 1000000 --data-dir "$out/data" \
+XDG_STATE_HOME="$out/state" "$game" --headless --scene sandbox --frames 2000000000 --data-dir "$out/data" \
   2>"$out/err.txt" >/dev/null &
 pid=$!
-sleep 1
+sleep 1  # the run is far from its frame limit, so the signal always lands mid-run
 kill -SEGV "$pid"
 wait "$pid"; code=$?
 [ "$code" -eq 139 ] || { echo "exited $code, not by SIGSEGV"; cat "$out/err.txt"; exit 1; }
