@@ -5,12 +5,15 @@
 #
 # The world: a greybox valley of about 270 x 290 m holding the ten start areas of the level
 # table (a south village, a north-west town, an east depot and a north-east compound, joined by
-# roads across open fields), four groups of five patrolling soldiers (group n near the start
+# roads painted on a terrain with gentle relief across open fields), four groups of five patrolling soldiers (group n near the start
 # area of level n), the flow panels, the HUD and the player with its camera rig.
 import json
 import math
 import os
 import sys
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import terrain  # noqa: E402
 
 ROOT = os.path.abspath(os.path.join(os.path.dirname(__file__), "..", ".."))
 OUT = os.path.join(ROOT, "content", "scenes", "play.json")
@@ -27,6 +30,8 @@ STARTS = {
 # Solid footprints (x0, z0, x1, z1) of everything placed so far, to keep start areas and patrol
 # points clear.
 solids = []
+# Roads, paths and yards painted on the terrain: (layer, x0, z0, x1, z1).
+painted = []
 
 
 def r(v):
@@ -156,22 +161,14 @@ def fence(name, x0, z0, x1, z1, h=1.2):
 def world_nodes():
     w = []
     # Ground, roads and paths.
-    w.append(box("Ground", "Ground", (95, -0.5, 75), (270, 1, 290), (0.55, 0.62, 0.42), "grass", 5.0, solid=False,
-                 cast=False))
-    w[-1]["layer"] = "Ground"
-    roads = w
-    roads.append(slab("RoadSouth", "Concrete", -3, -56, 3, 40, (0.42, 0.42, 0.43), "concrete", 6))
-    roads.append(slab("RoadMain", "Concrete", -25, 12, 215, 18, (0.42, 0.42, 0.43), "concrete", 6))
-    roads.append(slab("RoadWest", "Concrete", 17, 18, 23, 158, (0.42, 0.42, 0.43), "concrete", 6))
-    roads.append(slab("RoadNorth", "Concrete", -25, 158, 200, 164, (0.42, 0.42, 0.43), "concrete", 6))
-    roads.append(slab("RoadEast", "Concrete", 167, -45, 173, 158, (0.42, 0.42, 0.43), "concrete", 6))
-    roads.append(slab("PathA", "Ground", -20, -30, 30, -26, (0.62, 0.52, 0.38), "dirt", 4, 0.015))
-    roads.append(slab("PathB", "Ground", 60, 40, 64, 150, (0.62, 0.52, 0.38), "dirt", 4, 0.015))
-    roads.append(slab("PathC", "Ground", 120, 60, 170, 64, (0.62, 0.52, 0.38), "dirt", 4, 0.015))
-    roads.append(slab("PathD", "Ground", 150, 170, 200, 174, (0.62, 0.52, 0.38), "dirt", 4, 0.015))
-    roads.append(slab("PathE", "Ground", -20, 176, 40, 180, (0.62, 0.52, 0.38), "dirt", 4, 0.015))
-    roads.append(slab("DepotYard", "Concrete", 150, -42, 212, -8, (0.5, 0.5, 0.5), "concrete", 5, 0.012))
-    roads.append(slab("CompoundYard", "Concrete", 128, 140, 205, 156, (0.5, 0.49, 0.47), "concrete", 5, 0.012))
+    # The ground is a terrain (tools/playscene/terrain.py); roads, paths and yards are painted on it.
+    for layer, x0, z0, x1, z1 in [
+            (terrain.CONCRETE, -3, -56, 3, 40), (terrain.CONCRETE, -25, 12, 215, 18),
+            (terrain.CONCRETE, 17, 18, 23, 158), (terrain.CONCRETE, -25, 158, 200, 164),
+            (terrain.CONCRETE, 167, -45, 173, 158), (terrain.DIRT, -20, -30, 30, -26), (terrain.DIRT, 60, 40, 64, 150),
+            (terrain.DIRT, 120, 60, 170, 64), (terrain.DIRT, 150, 170, 200, 174), (terrain.DIRT, -20, 176, 40, 180),
+            (terrain.CONCRETE, 150, -42, 212, -8), (terrain.CONCRETE, 128, 140, 205, 156)]:
+        painted.append((layer, x0, z0, x1, z1))
 
     # The valley's rim: walls the player cannot leave by.
     for n, (x, z, sx, sz) in {"RimSouth": (95, -68, 270, 1), "RimNorth": (95, 218, 270, 1),
@@ -677,9 +674,24 @@ LOOK_AT_DISTANCE = 1000
 SHOOTING_LAYERS = ~((1 << 2) | (1 << 8) | (1 << 10) | (1 << 13) | (1 << 14))
 
 
+def ground_node(paths_by_enemy):
+    """The terrain, flat wherever something stands or walks: buildings and props, the painted
+    roads, start areas (with room for batches), patrol posts and routes, locations, spawn points
+    and cars."""
+    rects = [tuple(sol) for sol in solids] + [(x0, z0, x1, z1) for _, x0, z0, x1, z1 in painted]
+    rects += [(cx - sx / 2, cz - sz / 2, cx + sx / 2, cz + sz / 2) for _, cx, cz, sx, sz, _ in LOCATIONS]
+    points = [(x, z, 14.0) for row in STARTS.values() for (x, z) in row]
+    points += [(cx, cz, 10.0) for posts in GROUPS for (cx, cz) in posts]
+    points += [(x, z, 3.0) for x, z, _ in CARS]
+    for sx_, sz_ in sorted({row[2] for row in STARTS.values()}):
+        points += [(sx_ + ox, sz_ + oz, 4.0) for ox, oz in respawn_offsets()]
+    return terrain.write(ROOT, (rects, points), painted)
+
+
 def scene():
     geometry = world_nodes()
     routes, paths = patrol_routes()
+    geometry.insert(0, ground_node(paths))
     for digit, row in STARTS.items():
         for what, (x, z) in zip(("enemy", "player", "spawner"), row):
             if what == "player" and not clear(x, z, 1.5):
