@@ -16,9 +16,11 @@
 #include "platform/core/Log.h"
 #include "platform/core/World.h"
 #include "platform/input/Autoplay.h"
+#include "platform/input/AutoplayTouch.h"
 #include "platform/input/Input.h"
 #include "platform/render/Screen.h"
 #include "platform/store/PlayerPrefs.h"
+#include "platform/ui/RectTransform.h"
 #include "platform/ui/Text.h"
 #include "tests/support/TempDataFolder.h"
 
@@ -88,5 +90,62 @@ TEST_F(TouchPlay, TheBotWinsLevelOneWithFingers) {
     ASSERT_TRUE(manager->VictoryPanel);
     EXPECT_TRUE(manager->VictoryPanel->ActiveSelf());
     EXPECT_EQ(world.FindNode("Canvas/TouchControls/Always"), nullptr) << "the end hides the controls";
+    EXPECT_EQ(capture.Errors(), std::vector<std::string>{});
+}
+
+TEST_F(TouchPlay, TheMouseIsOneFingerOnTheStick) {
+    Engine::LogCapture capture;
+    world.Step(1.0 / 60.0);
+    Engine::Node* stick = world.FindNode("Canvas/TouchControls/OnFoot/Joystick");
+    Engine::Node* player = world.FindWithTag("Player");
+    auto* controller = world.FindWithTag("InputController")->GetComponent<Harnvik::MobileInputController>();
+    ASSERT_TRUE(stick && player && controller);
+    const Engine::Vector2 centre = Engine::PlacementOf(stick).ScreenRect().Center();
+    const Engine::Vector3 start = player->Position();
+    services.input->Inject(Engine::InputEvent::MousePositionAt({centre.x, centre.y + 60}));
+    services.input->Inject(Engine::InputEvent::MouseDown(0));
+    for (int i = 0; i < 60; ++i) world.Step(1.0 / 60.0);
+    EXPECT_EQ(controller->VerticalMovementVar(), 1.0f);
+    EXPECT_FALSE(controller->FirePressed()) << "the left button is a finger, not the trigger";
+    EXPECT_GT(Engine::Vector3::Distance(player->Position(), start), 0.5f) << "the player walked";
+    services.input->Inject(Engine::InputEvent::MouseUp(0));
+    world.Step(1.0 / 60.0);
+    world.Step(1.0 / 60.0);
+    EXPECT_EQ(controller->VerticalMovementVar(), 0.0f);
+    EXPECT_EQ(capture.Errors(), std::vector<std::string>{});
+}
+
+TEST_F(TouchPlay, TheBotsKeysBecomeFingersOnTheStickTheCarPedalsAndTheButtons) {
+    Engine::LogCapture capture;
+    world.Step(1.0 / 60.0);
+    auto* controller = world.FindWithTag("InputController")->GetComponent<Harnvik::MobileInputController>();
+    ASSERT_NE(controller, nullptr);
+    Engine::AutoplayTouch fingers(*services.input);
+    auto frame = [&] {
+        fingers.Flush();
+        world.Step(1.0 / 60.0);
+    };
+    fingers.Take(Engine::InputEvent::KeyDown(Engine::KeyCode::W));
+    fingers.Take(Engine::InputEvent::KeyDown(Engine::KeyCode::LeftShift));
+    frame();  // the finger lands inside the stick
+    EXPECT_EQ(controller->VerticalMovementVar(), 1.0f);
+    EXPECT_FALSE(controller->IsRun());
+    frame();  // and slides up into the run zone
+    EXPECT_TRUE(controller->IsRun());
+    fingers.Take(Engine::InputEvent::KeyUp(Engine::KeyCode::LeftShift));
+    fingers.Take(Engine::InputEvent::KeyDown(Engine::KeyCode::Mouse0));
+    frame();
+    EXPECT_FALSE(controller->IsRun());
+    EXPECT_TRUE(controller->FirePressed());
+    EXPECT_EQ(Engine::Input::TouchCount(), 2);
+
+    // In a car the same key holds the gas pedal.
+    controller->PlayerGetInCar();
+    frame();
+    frame();
+    EXPECT_EQ(controller->VerticalCarMovementVar(), 1.0f);
+    fingers.Take(Engine::InputEvent::KeyUp(Engine::KeyCode::W));
+    frame();
+    EXPECT_EQ(controller->VerticalCarMovementVar(), 0.0f);
     EXPECT_EQ(capture.Errors(), std::vector<std::string>{});
 }
