@@ -528,10 +528,12 @@ TOUCH = "/Canvas/TouchControls"
 IC = "/TouchInputController"
 
 
-def touch_widget(name, corner, pos, size, text, font=18, color=(0.08, 0.09, 0.1, 0.45), comps=(), children=()):
-    """A square control anchored at a screen corner ((0, 0) lower left ... (1, 1) upper right)."""
+def touch_widget(name, corner, pos, size, text, font=18, color=(1, 1, 1, 1), comps=(), children=()):
+    """A control anchored at a screen corner ((0, 0) lower left ... (1, 1) upper right), drawn with
+    the button artwork of tools/texgen/make_touch_controls.py tinted by `color`."""
     n = {"name": name, "components": [rect(corner, corner, pos, size),
-                                      {"type": "Image", "color": list(color)}] + list(comps),
+                                      {"type": "Image", "sprite": "textures/touch_button.png",
+                                       "color": list(color)}] + list(comps),
          "children": list(children)}
     if text:
         n["children"].append(label("Label", (0, 0), (1, 1), (0, 0), (0, 0), text, font, (1, 1, 1, 0.9)))
@@ -555,11 +557,11 @@ def touch_controls():
         {"type": "Image", "color": [1, 1, 1, 0]},
         {"type": "Touchpad", "_saveData": True}]}
     knob = {"name": "Knob", "components": [rect((0.5, 0.5), (0.5, 0.5), (0, 0), (90, 90)),
-                                           {"type": "Image", "color": [0.85, 0.88, 0.92, 0.6]}]}
+                                           {"type": "Image", "sprite": "textures/touch_knob.png"}]}
     stick = {"name": "Joystick", "components": [
         # Pivot at the lower-right corner: the stick measures its offsets from there.
         rect(ll, ll, (SAFE_X + 250, SAFE_Y + 60), (200, 200), pivot=(1, 0)),
-        {"type": "Image", "color": [0.08, 0.09, 0.1, 0.35]},
+        {"type": "Image", "sprite": "textures/touch_stick.png"},
         {"type": "VirtualJoystick", "_imgBackground": TOUCH + "/OnFoot/Joystick",
          "_imgJoystick": TOUCH + "/OnFoot/Joystick/Knob"}], "children": [knob]}
     kills = label("KillCounter", (0.5, 1), (0.5, 1), (0, -SAFE_Y - 20), (360, 40), "Enemies Killed:0/0", 24,
@@ -572,7 +574,7 @@ def touch_controls():
     on_foot = {"name": "OnFoot", "children": [
         stick,
         hold_button("Fire", lr, (COL[0], 150), (150, 150), "FIRE", "FirePressedTrue", "FirePressedFalse",
-                    font=24, color=(0.55, 0.1, 0.08, 0.5)),
+                    font=24, color=(1, 0.5, 0.45, 1)),
         hold_button("Reload", lr, (COL[0], 310), (BUTTON, BUTTON), "RELOAD", "Reload"),
         hold_button("Jump", lr, (COL[1], ROW[0]), (BUTTON, BUTTON), "JUMP", "Jump"),
         hold_button("Crouch", lr, (COL[2], ROW[0]), (BUTTON, BUTTON), "CROUCH", "Crouch"),
@@ -584,7 +586,7 @@ def touch_controls():
         hold_button("Left", ll, (SAFE_X + 80, 150), (130, 130), "LEFT", "CarLeftActivate", "CarLeftDeactivate"),
         hold_button("Right", ll, (SAFE_X + 230, 150), (130, 130), "RIGHT", "CarRightActivate", "CarRightDeactivate"),
         hold_button("Throttle", lr, (COL[0], 300), (150, 150), "GAS", "CarFwdActivate", "CarFwdDeactivate",
-                    font=24, color=(0.1, 0.4, 0.12, 0.5)),
+                    font=24, color=(0.55, 1, 0.6, 1)),
         hold_button("Reverse", lr, (COL[0], 120), (150, 120), "REVERSE", "CarBwdActivate", "CarBwdDeactivate"),
         hold_button("Brake", lr, (COL[1], 120), (BUTTON, BUTTON), "BRAKE", "BrakePressed", "BrakeDontPressed")]}
     # The hints of the contract, worded for thumbs (the desktop ones name keys).
