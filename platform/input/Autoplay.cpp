@@ -8,7 +8,9 @@
 #include "platform/core/Time.h"
 #include "platform/physics/CharacterController.h"
 #include "platform/physics/Physics.h"
+#include "platform/physics/Rigidbody.h"
 #include "platform/render/Camera.h"
+#include "platform/render/ParticleSystem.h"
 
 namespace Engine {
 namespace {
@@ -41,6 +43,21 @@ bool IsLiveEnemy(const Node& node) {
     const auto* mover = node.GetComponent<CharacterController>();
     return mover && mover->Enabled();
 }
+/// A car that burns (a particle effect of its plays) is a wreck: it cannot be boarded.
+bool IsWreck(const Node& car) {
+    for (const ParticleSystem* effect : car.GetComponentsInChildren<ParticleSystem>(true))
+        if (effect->IsPlaying()) return true;
+    return false;
+}
+
+bool IsCar(const Node& node) { return node.ActiveInHierarchy() && node.Tag() == "Car"; }
+
+constexpr float kGrenadeSpeed = 16.0f;     // the throw's speed, m/s
+constexpr float kGrenadeGroup = 9.0f;      // enemies this close together share one blast
+constexpr int kGrenadeCooldown = 60 * 12;  // frames between throws
+constexpr int kGrenadeWait = 250;          // frames from the release to the blast: hold fire till then
+constexpr float kFarForCar = 25.0f;        // an enemy this far away is worth driving to
+constexpr float kCarSearch = 22.0f;        // cars this near are worth walking to
 }  // namespace
 
 AutoplayService::AutoplayService(InputService& input) : AutoplayService(input, Settings{}) {}
@@ -144,15 +161,18 @@ void AutoplayService::Turn(Node& camera, Vector3 point, bool tracking) {
 }
 
 void AutoplayService::Walk(Node& player, Node& camera, Node& target) {
+    Walk(player, camera, target.Position());
+}
+
+void AutoplayService::Walk(Node& player, Node& camera, Vector3 destination) {
     const Vector3 here = player.Position();
-    const bool newTarget = _path.corners.empty() || Flat(_path.corners.back(), target.Position()) > 2.0f;
+    const bool newTarget = _path.corners.empty() || Flat(_path.corners.back(), destination) > 2.0f;
     if (newTarget || _frame - _planFrame >= kReplanFrames || _corner >= _path.corners.size()) {
         NavMeshPath path;
-        if (NavMesh::CalculatePath(here, target.Position(), NavMesh::AllAreas, path) &&
-            !path.corners.empty()) {
+        if (NavMesh::CalculatePath(here, destination, NavMesh::AllAreas, path) && !path.corners.empty()) {
             _path = path;
         } else {
-            _path.corners = {here, target.Position()};
+            _path.corners = {here, destination};
         }
         _corner = 0;
         _planFrame = _frame;
@@ -177,14 +197,196 @@ void AutoplayService::Walk(Node& player, Node& camera, Node& target) {
     }
     const bool unsticking = _frame < _unstuckUntil;
     Hold(KeyCode::W, facing || unsticking);
-    Hold(KeyCode::LeftShift, facing && !unsticking && Flat(here, target.Position()) > 20.0f);
+    Hold(KeyCode::LeftShift, facing && !unsticking && Flat(here, destination) > 20.0f);
     Hold(KeyCode::D, unsticking && _strafeSide > 0);
     Hold(KeyCode::A, unsticking && _strafeSide < 0);
     Hold(KeyCode::Space, unsticking && _frame == _unstuckUntil - 39);
 }
 
+void AutoplayService::Tap(KeyCode key) {
+    Hold(key, true);
+    _tapped = key;
+}
+
+Node* AutoplayService::Neighbour(const Node& target) const {
+    for (const auto& root : World::Current().Roots())
+        if (root.get() != &target && IsLiveEnemy(*root) &&
+            Vector3::Distance(root->Position(), target.Position()) < kGrenadeGroup)
+            return root.get();
+    return nullptr;
+}
+
+bool AutoplayService::ThrowGrenade(Node& player, Node& camera, Node& target) {
+    if (_grenadePhase == 0) {
+        const float d = Flat(player.Position(), target.Position());
+        if (_frame < _nextGrenadeFrame || d < 8.0f || d > 45.0f || !Neighbour(target)) {
+            _approachSince = -1;
+            return false;
+        }
+        // Closing in on a group exposes the bot: once per level at most.
+        if (d > 22.0f && _approachUsed >= 1) return false;
+        if (d > 22.0f) {
+            // A group beyond a throw: close in for a few seconds, then shoot as usual.
+            if (_approachSince < 0) {
+                _approachSince = _frame;
+                ++_approachUsed;
+            }
+            if (_frame - _approachSince > 300) {
+                _nextGrenadeFrame = _frame + kGrenadeCooldown;
+                _approachSince = -1;
+                return false;
+            }
+            Hold(KeyCode::Mouse0, false);
+            Walk(player, camera, target);
+            return true;
+        }
+        _approachSince = -1;
+        _grenadePhase = 1;
+        _grenadePhaseFrame = _frame;
+        _grenadeTarget = &target;
+    }
+    Node* group = _grenadeTarget.Get();
+    Vector3 centre = group ? group->Position() : target.Position();
+    if (group)
+        if (const Node* other = Neighbour(*group)) centre = (centre + other->Position()) * 0.5f;
+    // The throw leaves along the view: pitch it up for the distance (flat ground, no drag), a
+    // good deal short, since the grenade leaves the hand above the ground and rolls on.
+    const float d = std::max(1.0f, 0.75f * Flat(player.Position(), centre));
+    // The view looks up 30 degrees at most.
+    const float theta = std::min(
+        0.5f * std::asin(Mathf::Clamp(9.81f * d / (kGrenadeSpeed * kGrenadeSpeed), 0.0f, 1.0f)), 0.47f);
+    Vector3 flat = centre - camera.Position();
+    flat.y = 0.0f;
+    const Vector3 aim =
+        camera.Position() + flat.Normalized() * 10.0f + Vector3::Up() * (10.0f * std::tan(theta));
+    for (KeyCode key : {KeyCode::W, KeyCode::A, KeyCode::S, KeyCode::D, KeyCode::LeftShift, KeyCode::Mouse0,
+                        KeyCode::R, KeyCode::Space})
+        Hold(key, false);
+    Turn(camera, aim, false);
+    const std::int64_t inPhase = _frame - _grenadePhaseFrame;
+    if (_grenadePhase == 1) {
+        if (std::fabs(_aimYawError) < 4.0f && std::fabs(_aimPitchError) < 4.0f) {
+            Hold(KeyCode::G, true);  // take the grenade out
+            _grenadePhase = 2;
+            _grenadePhaseFrame = _frame;
+        } else if (inPhase > 120) {
+            _grenadePhase = 0;
+            _nextGrenadeFrame = _frame + 300;
+            return false;
+        }
+    } else if (_grenadePhase == 2 && inPhase >= 12) {
+        Hold(KeyCode::G, false);  // and throw it
+        _grenadePhase = 3;
+        _grenadePhaseFrame = _frame;
+    } else if (_grenadePhase == 3 && inPhase >= kGrenadeWait) {
+        _grenadePhase = 0;
+        _nextGrenadeFrame = _frame + kGrenadeCooldown;
+        return false;
+    }
+    return true;
+}
+
+Node* AutoplayService::CarDrivenBy(const Node& player) const {
+    const auto* mover = player.GetComponent<CharacterController>();
+    if (!mover || mover->detectCollisions) return nullptr;
+    for (const auto& root : World::Current().Roots())
+        if (IsCar(*root) && Vector3::Distance(root->Position(), player.Position()) < 3.0f) return root.get();
+    return nullptr;
+}
+
+bool AutoplayService::BoardCar(Node& player, Node& camera, Node& target) {
+    const float far = Flat(player.Position(), target.Position());
+    if (_frame < _carGiveUpUntil || far < kFarForCar) {
+        _boardingSince = -1;
+        return false;
+    }
+    Node* car = _car.Get();
+    if (!car || IsWreck(*car) || Flat(car->Position(), player.Position()) > kCarSearch) {
+        car = nullptr;
+        float best = kCarSearch;
+        for (const auto& root : World::Current().Roots()) {
+            if (!IsCar(*root) || IsWreck(*root)) continue;
+            const float d = Flat(root->Position(), player.Position());
+            if (d < best && Flat(root->Position(), target.Position()) < far + 5.0f) {
+                best = d;
+                car = root.get();
+            }
+        }
+    }
+    _car = car;
+    if (!car) return false;
+    if (_boardingSince < 0) _boardingSince = _frame;
+    if (_frame - _boardingSince > 60 * 20) {  // cannot reach it or get in: walk on for a while
+        _carGiveUpUntil = _frame + 60 * 30;
+        _boardingSince = -1;
+        return false;
+    }
+    // To the driver's side, beside the door, rather than into the body.
+    const Vector3 door = car->Position() - car->Right() * 2.2f;
+    if (Flat(player.Position(), car->Position()) > 2.6f) {
+        Walk(player, camera, Flat(player.Position(), door) > 1.0f ? door : car->Position());
+        return true;
+    }
+    for (KeyCode key : {KeyCode::W, KeyCode::A, KeyCode::D, KeyCode::LeftShift, KeyCode::Space})
+        Hold(key, false);
+    Turn(camera, car->Position() + Vector3{0.0f, 0.4f, 0.0f}, false);
+    if (std::fabs(_aimYawError) < 15.0f && std::fabs(_aimPitchError) < 25.0f && _frame % 15 == 0)
+        Tap(KeyCode::F);
+    return true;
+}
+
+void AutoplayService::Drive(Node& player, Node& car, Node* target) {
+    (void)player;
+    for (KeyCode key : {KeyCode::Mouse0, KeyCode::R, KeyCode::LeftShift, KeyCode::Space, KeyCode::G})
+        Hold(key, false);
+    if (_drivingSince < 0) {
+        _drivingSince = _frame;
+        _stuckCount = 0;
+        _reverseUntil = 0;
+        _carCheckPosition = car.Position();
+        _boardingSince = -1;
+    }
+    const auto* body = car.GetComponent<Rigidbody>();
+    const float speed = body ? body->Velocity().Magnitude() : 0.0f;
+    const bool done = !target || IsWreck(car) || _frame - _drivingSince > 60 * 50 || _stuckCount >= 4;
+    if (done) {
+        // Brake to a stop, then get out.
+        for (KeyCode key : {KeyCode::W, KeyCode::A, KeyCode::S, KeyCode::D}) Hold(key, false);
+        Hold(KeyCode::B, speed > 0.8f);
+        if (speed <= 0.8f && _frame - _exitTapFrame > 60) {
+            Tap(KeyCode::F);
+            _exitTapFrame = _frame;
+            _carGiveUpUntil = _frame + 60 * 20;
+        }
+        return;
+    }
+    Hold(KeyCode::B, false);
+    const Vector3 to = target->Position() - car.Position();
+    const float angle = SignedAngle(YawOf(to) - YawOf(car.Forward()));
+    // Two seconds to get going (from rest, or after backing out) before a check counts.
+    if (_frame % 90 == 0) {
+        if (_frame >= _reverseUntil + 120 && _frame >= _drivingSince + 120 &&
+            Vector3::Distance(car.Position(), _carCheckPosition) < 1.0f) {
+            _reverseUntil = _frame + 75;  // against something: back out, turned the other way
+            ++_stuckCount;
+        }
+        _carCheckPosition = car.Position();
+    }
+    const bool reversing = _frame < _reverseUntil;
+    Hold(KeyCode::W, !reversing);
+    Hold(KeyCode::S, reversing);
+    const bool right = reversing ? angle < -6.0f : angle > 6.0f;
+    const bool left = reversing ? angle > 6.0f : angle < -6.0f;
+    Hold(KeyCode::D, right);
+    Hold(KeyCode::A, left);
+}
+
 void AutoplayService::Decide() {
     ++_frame;
+    if (_tapped != KeyCode::None) {
+        Hold(_tapped, false);
+        _tapped = KeyCode::None;
+    }
     World& world = World::Current();
     Node* player = world.FindWithTag("Player");
     Camera* camera = Camera::Main();
@@ -198,7 +400,23 @@ void AutoplayService::Decide() {
         return;
     }
     Node& view = camera->GetNode();
+    if (_player.Get() != player) {  // a new level: its own grenade approach
+        _player = player;
+        _approachUsed = 0;
+    }
     bool visible = false;
+    if (Node* car = CarDrivenBy(*player)) {
+        // One enemy at a time: the car keeps after the one it set out for while it lives.
+        Node* prey = _target.Get();
+        if (!prey || !IsLiveEnemy(*prey)) prey = PickTarget(*player, view.Position(), visible);
+        _target = prey;
+        Drive(*player, *car, prey);
+        _activity = "drive";
+        return;
+    }
+    _drivingSince = -1;
+    Hold(KeyCode::B, false);
+    Hold(KeyCode::S, false);
     Node* target = PickTarget(*player, view.Position(), visible);
     if (target != _target.Get()) _tracked = false;  // a new target has no turn rate yet
     _target = target;
@@ -208,6 +426,10 @@ void AutoplayService::Decide() {
         return;
     }
 
+    if ((visible || _grenadePhase >= 2) && ThrowGrenade(*player, view, *target)) {
+        _activity = "grenade";
+        return;
+    }
     if (visible) {
         Hold(KeyCode::W, false);
         Hold(KeyCode::LeftShift, false);
@@ -233,6 +455,10 @@ void AutoplayService::Decide() {
     }
 
     Hold(KeyCode::Mouse0, false);
+    if (BoardCar(*player, view, *target)) {
+        _activity = "board";
+        return;
+    }
     // Between fights a part-used magazine is topped up.
     const bool reload = _fireSinceReload > 0.0f && !_held[static_cast<std::size_t>(KeyCode::R)];
     Hold(KeyCode::R, reload);

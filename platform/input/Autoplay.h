@@ -18,7 +18,9 @@ namespace Engine {
 /// soak runs. After each frame it looks at the world (the node tagged "Player", the main camera,
 /// live root nodes whose tag begins with "Enemy", the navigation mesh) and queues device events
 /// on the input service: W and LeftShift to walk and run a planned path, mouse motion to turn and
-/// aim, the left button to fire, R to reload, Space to get unstuck. They take effect at the next
+/// aim, the left button to fire, R to reload, Space to get unstuck, G to throw a grenade at a
+/// group, F to board a car near it when the enemies are far and W/A/S/D to drive it at them, F
+/// again to get out. They take effect at the next
 /// frame's input poll, as a person's would. It never calls gameplay code and uses no clock or
 /// random source of its own, so a seeded, fixed-step run replays exactly.
 class AutoplayService : public EngineService {
@@ -43,7 +45,7 @@ public:
     void EndFrame() override;
     void NodeRemoved(Node& node) override;
 
-    /// What the bot is doing now: "idle", "walk", "aim", "fire" (diagnostics and tests).
+    /// What the bot is doing now: "idle", "walk", "aim", "fire", "grenade", "board", "drive".
     const std::string& Activity() const { return _activity; }
 
 private:
@@ -57,6 +59,24 @@ private:
     void ReleaseAll();
     void Turn(Node& camera, Vector3 point, bool tracking);
     void Walk(Node& player, Node& camera, Node& target);
+    void Walk(Node& player, Node& camera, Vector3 destination);
+
+    // ---- grenades: thrown at two or more enemies standing close together ----
+    /// Runs a throw that is under way or starts one at a group around `target`; true while it
+    /// has the controls.
+    bool ThrowGrenade(Node& player, Node& camera, Node& target);
+    /// Another live enemy within the blast of `target`, or nullptr.
+    Node* Neighbour(const Node& target) const;
+
+    // ---- cars: boarded when the enemies are far, driven at them ----
+    /// The car the player sits in (his capsule's collisions are off and a car is at his seat).
+    Node* CarDrivenBy(const Node& player) const;
+    /// Walks to a usable car near the player and gets in when the target is far; true while it
+    /// has the controls.
+    bool BoardCar(Node& player, Node& camera, Node& target);
+    /// Drives the car at the target, backs out when stuck, gets out when done.
+    void Drive(Node& player, Node& car, Node* target);
+    void Tap(KeyCode key);
 
     InputService& _input;
     Settings _settings;
@@ -77,6 +97,25 @@ private:
     float _trackedYaw = 0.0f;
     float _trackedPitch = 0.0f;
     std::string _activity = "idle";
+
+    // Grenade throw: 0 none, 1 aiming, 2 holding, 3 released (waiting for the throw to finish).
+    int _grenadePhase = 0;
+    std::int64_t _grenadePhaseFrame = 0;
+    std::int64_t _nextGrenadeFrame = 120;
+    Ref<Node> _grenadeTarget;
+    std::int64_t _approachSince = -1;
+    int _approachUsed = 0;
+    Ref<Node> _player;
+    // Cars.
+    Ref<Node> _car;
+    std::int64_t _carGiveUpUntil = 0;
+    std::int64_t _boardingSince = -1;
+    std::int64_t _drivingSince = -1;
+    std::int64_t _reverseUntil = 0;
+    std::int64_t _exitTapFrame = -1000;
+    int _stuckCount = 0;
+    Vector3 _carCheckPosition;
+    KeyCode _tapped = KeyCode::None;
 };
 
 }  // namespace Engine

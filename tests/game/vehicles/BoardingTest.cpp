@@ -6,6 +6,7 @@
 #include <cmath>
 #include <string>
 
+#include "game/enemies/EnemyBehaviour.h"
 #include "game/enemies/KillTally.h"
 #include "game/flow/GameManager.h"
 #include "game/vehicles/PlayerVehicleAbility.h"
@@ -189,6 +190,33 @@ TEST_F(Boarding, PauseWhileDrivingStopsTheEngineSoundAndResumePlaysIt) {
     manager->StopGame();
     manager->ResumeGame();
     EXPECT_FALSE(engine->IsPlaying()) << "resuming on foot leaves every car silent";
+}
+
+}  // namespace
+}  // namespace HarnvikTest
+
+namespace HarnvikTest {
+namespace {
+
+// The car is the player's while he drives: running an enemy over kills him and counts as a
+// car kill.
+TEST_F(Boarding, ADrivenCarKillsTheEnemyItTouches) {
+    BuildWithCar(2.9f);
+    auto prefab = Engine::Assets::Load<Engine::Prefab>("templates/enemy_soldier.json");
+    ASSERT_NE(prefab, nullptr);
+    // Ahead of the car's nose (the car faces +x), looking away so he does not shoot first.
+    Engine::Node* node = Engine::Instantiate(*prefab, car.node->Position() + Vector3{9, -0.5f, 0},
+                                             Engine::Quaternion::Euler(0, 90, 0));
+    auto* enemy = node->GetComponent<Harnvik::EnemyBehaviour>();
+    ASSERT_NE(enemy, nullptr);
+    Harnvik::GameManager::deathtoll = 0;
+    PressUse();
+    ASSERT_TRUE(player->IsDrivingCar());
+    Replay("F 1 key down W\n");
+    for (int i = 0; i < 300 && enemy->IsAlive(); ++i) Steps(1);
+    EXPECT_FALSE(enemy->IsAlive());
+    EXPECT_EQ(Harnvik::KillTally::Count(Harnvik::KillCause::Car), 1);
+    EXPECT_EQ(Harnvik::GameManager::deathtoll, 1);
 }
 
 }  // namespace
