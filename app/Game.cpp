@@ -163,6 +163,7 @@ int RunGame(const Options& options) {
     // The bot queues device events after each frame; the input service applies them at the next.
     if (options.autoplay) {
         Engine::AutoplayService::Settings bot;
+        bot.tactics = options.tactics;
         if (options.touch) {
             bot.touch = true;
             bot.degreesPerPixel = Touchpad::kDragScale * SaveLoad::TouchpadSensitivity();

@@ -68,6 +68,8 @@ std::string Usage() {
            "  --level N               store CurrentLevel = N and start the play scene\n"
            "  --autoplay              a bot plays with keyboard and mouse events (from the splash\n"
            "                          through the menus, or the --level given)\n"
+           "  --autoplay-tactics      the bot also throws grenades at groups and drives cars at\n"
+           "                          far enemies (implies --autoplay)\n"
            "  --no-ads                switch the stand-in advertisements off\n"
            "  --touch                 play with the on-screen touch controls (the mouse is one\n"
            "                          finger, a touch screen gives several; --autoplay taps them)\n"
@@ -101,6 +103,8 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
             o.headless = true;
         } else if (flag == "--autoplay") {
             o.autoplay = true;
+        } else if (flag == "--autoplay-tactics") {
+            o.autoplay = o.tactics = true;
         } else if (flag == "--no-ads") {
             o.noAds = true;
         } else if (flag == "--touch") {

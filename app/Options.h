@@ -26,6 +26,7 @@ struct Options {
     int height = 720;
     int level = 0;          // 0: not given
     bool autoplay = false;  // a bot plays through the input devices
+    bool tactics = false;   // the bot also throws grenades and drives cars (implies autoplay)
     bool noAds = false;     // the stand-in ad network stays switched off
     bool touch = false;     // play with the touch controls (the mouse is one finger)
 };

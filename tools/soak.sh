@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Soak run: the bot plays levels 1 to 10 headless, each to its end or a frame limit, and the
-# figures of each run are printed in a table. Not part of the test suite.
+# Soak run: the bot, with its grenades and cars, plays levels 1 to 10 headless, each to its end or
+# a frame limit, and the figures of each run are printed in a table. Not part of the test suite.
 # Usage: tools/soak.sh [GAME] [FRAME_LIMIT]   (default: build/release/harnvik, 36000 frames = 10 min)
 set -uo pipefail
 game=${1:-build/release/harnvik}
@@ -16,7 +16,7 @@ generated=0
 by_grenade=0
 by_car=0
 for level in 1 2 3 4 5 6 7 8 9 10; do
-  line=$("$game" --headless --level "$level" --autoplay --seed "$level" --frames "$limit" \
+  line=$("$game" --headless --level "$level" --autoplay-tactics --seed "$level" --frames "$limit" \
            --data-dir "$out/data-$level" 2>"$out/err-$level.txt" | grep '^harnvik:')
   code=$?
   # harnvik: F frames, game time G s, wall time W s, level L, kills=K/N by bullet:B grenade:G car:C, RESULT,

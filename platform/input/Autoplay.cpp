@@ -217,14 +217,15 @@ Node* AutoplayService::Neighbour(const Node& target) const {
 }
 
 bool AutoplayService::ThrowGrenade(Node& player, Node& camera, Node& target) {
+    if (!_settings.tactics) return false;
     if (_grenadePhase == 0) {
         const float d = Flat(player.Position(), target.Position());
         if (_frame < _nextGrenadeFrame || d < 8.0f || d > 45.0f || !Neighbour(target)) {
             _approachSince = -1;
             return false;
         }
-        // Closing in on a group exposes the bot: once per level at most.
-        if (d > 22.0f && _approachUsed >= 1) return false;
+        // Closing in on a group exposes the bot: a few times a level at most.
+        if (d > 22.0f && _approachUsed >= _settings.grenadeApproaches) return false;
         if (d > 22.0f) {
             // A group beyond a throw: close in for a few seconds, then shoot as usual.
             if (_approachSince < 0) {
@@ -295,6 +296,7 @@ Node* AutoplayService::CarDrivenBy(const Node& player) const {
 }
 
 bool AutoplayService::BoardCar(Node& player, Node& camera, Node& target) {
+    if (!_settings.tactics) return false;
     const float far = Flat(player.Position(), target.Position());
     if (_frame < _carGiveUpUntil || far < kFarForCar) {
         _boardingSince = -1;

@@ -18,9 +18,9 @@ namespace Engine {
 /// soak runs. After each frame it looks at the world (the node tagged "Player", the main camera,
 /// live root nodes whose tag begins with "Enemy", the navigation mesh) and queues device events
 /// on the input service: W and LeftShift to walk and run a planned path, mouse motion to turn and
-/// aim, the left button to fire, R to reload, Space to get unstuck, G to throw a grenade at a
-/// group, F to board a car near it when the enemies are far and W/A/S/D to drive it at them, F
-/// again to get out. They take effect at the next
+/// aim, the left button to fire, R to reload, Space to get unstuck; with tactics also G to throw
+/// a grenade at a group, F to board a car near it when the enemies are far and W/A/S/D to drive
+/// it at them, F again to get out. They take effect at the next
 /// frame's input poll, as a person's would. It never calls gameplay code and uses no clock or
 /// random source of its own, so a seeded, fixed-step run replays exactly.
 class AutoplayService : public EngineService {
@@ -36,6 +36,11 @@ public:
         float engageDistance = 45.0f;
         /// Seconds of held fire after which the bot reloads.
         float fireSecondsPerReload = 3.5f;
+        /// Also throw grenades at groups (closing in on a group beyond a throw at most
+        /// `grenadeApproaches` times a level) and board cars to drive at far enemies. Off by
+        /// default: the plain bot's runs are the ones the end-to-end tests pin down.
+        bool tactics = false;
+        int grenadeApproaches = 2;
     };
 
     explicit AutoplayService(InputService& input);
