@@ -5,10 +5,12 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <thread>
 #include <utility>
 #include <vector>
 
+#include "app/ApplyOptions.h"
 #include "app/FrameTimeHistogram.h"
 #include "app/MenuAutoplay.h"
 #include "game/common/GameTypes.h"
@@ -17,10 +19,12 @@
 #include "game/flow/GameManager.h"
 #include "game/input/ControlScheme.h"
 #include "game/input/Touchpad.h"
+#include "game/menus/OptionsStore.h"
 #include "game/menus/SaveLoad.h"
 #include "game/player/PlayerBehaviour.h"
 #include "platform/EngineServices.h"
 #include "platform/ads/AdService.h"
+#include "platform/audio/AudioListener.h"
 #include "platform/content/StateDump.h"
 #include "platform/core/Application.h"
 #include "platform/core/Log.h"
@@ -32,6 +36,7 @@
 #include "platform/render/Screen.h"
 #include "platform/render/Window.h"
 #include "platform/scenes/SceneManager.h"
+#include "platform/store/ConfigFolder.h"
 #include "platform/store/DataFolder.h"
 #include "platform/store/PlayerPrefs.h"
 
@@ -119,8 +124,33 @@ void WarnAboutStoredLevel(const std::string& stored) {
 
 int RunGame(const Options& options) {
     Engine::Application::SetHeadless(options.headless);
-    if (!options.dataDir.empty()) Engine::DataFolder::SetOverride(options.dataDir);
+    // --log-file: every line also goes to the file, flushed so a crash keeps what came before.
+    std::ofstream logFile;
+    struct SinkReset {
+        bool active = false;
+        ~SinkReset() {
+            if (active) Engine::Log::SetSink(nullptr);
+        }
+    } sinkReset;
+    if (!options.logFile.empty()) {
+        logFile.open(options.logFile, std::ios::app);
+        if (!logFile) {
+            std::fprintf(stderr, "error: --log-file: cannot open '%s'\n", options.logFile.c_str());
+            return 2;
+        }
+        Engine::Log::SetSink([&logFile](const Engine::Log::Line& line) {
+            logFile << (line.level == Engine::Log::Level::Error ? "error: " : "") << line.text << '\n';
+            logFile.flush();
+        });
+        sinkReset.active = true;
+    }
+    if (!options.dataDir.empty()) {
+        Engine::DataFolder::SetOverride(options.dataDir);
+        Engine::ConfigFolder::SetOverride(options.dataDir);
+    }
     Engine::PlayerPrefs::Load();
+    OptionsStore::Load();
+    const StartSettings start = MakeStartSettings(OptionsStore::Current(), options);
     // Stored settings reach the play scene even in a run in which the settings screen never
     // opens, and a Play or Quit in such a run writes them back rather than the defaults.
     SaveLoad::LoadPlayerPreferences();
@@ -140,17 +170,15 @@ int RunGame(const Options& options) {
     // A window unless headless; without a display the game says so and stops.
     std::shared_ptr<Engine::Window> window;
     if (options.headless) {
-        Engine::Screen::SetResolution(options.width, options.height, false);
+        Engine::Screen::SetResolution(start.window.width, start.window.height, false);
     } else {
         window = std::make_shared<Engine::Window>();
-        Engine::WindowSettings settings;
-        settings.width = options.width;
-        settings.height = options.height;
-        settings.fullscreen = options.fullscreen;
-        if (!window->Open(settings)) return 1;
+        if (!window->Open(start.window)) return 1;
     }
 
-    const Engine::EngineServices services = Engine::AddEngineServices(world, window, options.headless);
+    const Engine::EngineServices services =
+        Engine::AddEngineServices(world, window, options.headless, start.render);
+    Engine::AudioListener::SetVolume(start.masterVolume);
     Engine::InputService* inputService = services.input;
     Engine::RenderService* renderService = services.render;
     Engine::AdService::Settings ads;
@@ -204,7 +232,8 @@ int RunGame(const Options& options) {
         ++frames;
         frameMs.Add(std::chrono::duration<double, std::milli>(Clock::now() - frameStart).count());
         level.Observe(world, frames);
-        const int target = Engine::Time::TargetFrameRate();
+        // The player's frame cap holds in every scene, over what a scene asks for.
+        const int target = OptionsStore::Current().frameCap;
         if (!options.headless && target > 0) {
             const auto budget = std::chrono::duration<double>(1.0 / target);
             const auto spent = Clock::now() - frameStart;

@@ -50,7 +50,8 @@ std::string WhyNotWritable(const std::string& path) {
 bool CheckOutputPaths(const Options& options, std::string& error) {
     const std::pair<const char*, const std::string*> outputs[] = {{"--dump-state", &options.dumpState},
                                                                   {"--screenshot", &options.screenshot},
-                                                                  {"--record", &options.record}};
+                                                                  {"--record", &options.record},
+                                                                  {"--log-file", &options.logFile}};
     for (const auto& [flag, path] : outputs) {
         if (path->empty()) continue;
         const std::string why = WhyNotWritable(*path);
@@ -81,12 +82,34 @@ std::string Usage() {
            "  --screenshot FILE       write a PNG of the last frame at exit\n"
            "  --resolution WxH        window or virtual screen size (default 1280x720)\n"
            "  --fullscreen            full-screen window\n"
+           "  --windowed              a window, whatever the options say\n"
+           "  --log-file FILE         also write the log to FILE\n"
            "  --replay FILE           drive the input devices from a recorded file\n"
            "  --record FILE           record the input devices into FILE\n"
-           "  --help                  this text\n";
+           "  --version               the game's version\n"
+           "  --help                  this text\n"
+           "Values may also follow an equals sign: --frames=600.\n"
+           "Options are kept in $XDG_CONFIG_HOME/harnvik/options.json (or --data-dir).\n";
 }
 
-std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::string& error) {
+std::string VersionLine() { return "harnvik 1.0.0\n"; }
+
+std::optional<Options> ParseOptions(const std::vector<std::string>& given, std::string& error) {
+    // "--flag=value" becomes "--flag" "value"; a flag that takes no value then finds an extra
+    // argument and reports it as unknown.
+    std::vector<std::string> args;
+    std::vector<bool> fromEquals;
+    for (const std::string& arg : given) {
+        const auto eq = arg.find('=');
+        if (arg.rfind("--", 0) == 0 && eq != std::string::npos) {
+            args.push_back(arg.substr(0, eq));
+            args.push_back(arg.substr(eq + 1));
+            fromEquals.insert(fromEquals.end(), {false, true});
+        } else {
+            args.push_back(arg);
+            fromEquals.push_back(false);
+        }
+    }
     Options o;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& flag = args[i];
@@ -111,8 +134,14 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
             o.touch = true;
         } else if (flag == "--fullscreen") {
             o.fullscreen = true;
+        } else if (flag == "--windowed") {
+            o.windowed = true;
         } else if (flag == "--help" || flag == "-h") {
             o.help = true;
+        } else if (flag == "--version") {
+            o.version = true;
+        } else if (flag == "--log-file") {
+            if (!value(o.logFile)) return std::nullopt;
         } else if (flag == "--scene") {
             if (!value(o.scene)) return std::nullopt;
         } else if (flag == "--frames") {
@@ -163,10 +192,18 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
                 error = "--resolution wants WIDTHxHEIGHT such as 1280x720, got '" + v + "'";
                 return std::nullopt;
             }
+            o.resolutionGiven = true;
+        } else if (fromEquals[i]) {
+            error = args[i - 1] + " takes no value, got '" + flag + "'";
+            return std::nullopt;
         } else {
             error = "unknown flag '" + flag + "' (see --help)";
             return std::nullopt;
         }
+    }
+    if (o.fullscreen && o.windowed) {
+        error = "--fullscreen and --windowed ask for opposite things; give one";
+        return std::nullopt;
     }
     return o;
 }

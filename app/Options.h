@@ -11,7 +11,9 @@ namespace Harnvik {
 struct Options {
     bool headless = false;
     bool fullscreen = false;
+    bool windowed = false;  // a window even when the options say full screen
     bool help = false;
+    bool version = false;
     std::string scene;         // empty: the first scene of the build list
     std::int64_t frames = -1;  // -1: until quit
     std::optional<double> fixedFrameTime;
@@ -22,8 +24,10 @@ struct Options {
     std::string screenshot;
     std::string replay;
     std::string record;
+    std::string logFile;  // also write the log's lines to this file
     int width = 1280;
     int height = 720;
+    bool resolutionGiven = false;  // --resolution wins over the options file
     int level = 0;          // 0: not given
     bool autoplay = false;  // a bot plays through the input devices
     bool tactics = false;   // the bot also throws grenades and drives cars (implies autoplay)
@@ -31,7 +35,8 @@ struct Options {
     bool touch = false;     // play with the touch controls (the mouse is one finger)
 };
 
-/// Parses argv; on a bad flag or value returns nothing and sets `error` to one line.
+/// Parses argv; on a bad flag or value returns nothing and sets `error` to one line. A value
+/// follows its flag as the next argument or after "=" ("--frames=600").
 std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::string& error);
 /// Checks before the run that --dump-state, --screenshot and --record can be written (the file is
 /// writable, or its folder is), so a long run does not fail only at its end. False with one line
@@ -39,5 +44,7 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
 bool CheckOutputPaths(const Options& options, std::string& error);
 /// The --help text.
 std::string Usage();
+/// The --version line.
+std::string VersionLine();
 
 }  // namespace Harnvik

@@ -16,6 +16,10 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "error: %s\n", error.c_str());
         return 2;
     }
+    if (options->version) {
+        std::fputs(Harnvik::VersionLine().c_str(), stdout);
+        return 0;
+    }
     if (options->help) {
         std::fputs(Harnvik::Usage().c_str(), stdout);
         return 0;

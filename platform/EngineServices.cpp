@@ -38,7 +38,8 @@ void RegisterEngineTypes() {
     RegisterAudioTypes();
 }
 
-EngineServices AddEngineServices(World& world, std::shared_ptr<Window> window, bool nullAudio) {
+EngineServices AddEngineServices(World& world, std::shared_ptr<Window> window, bool nullAudio,
+                                 RenderServiceSettings renderSettings) {
     EngineServices out;
     world.AddService(std::make_unique<WindowService>(window));
     auto input = std::make_unique<InputService>();
@@ -48,7 +49,7 @@ EngineServices AddEngineServices(World& world, std::shared_ptr<Window> window, b
     world.AddService(std::make_unique<PhysicsWorld>());
     world.AddService(std::make_unique<NavigationService>());
     world.AddService(std::make_unique<AnimationService>());
-    auto render = std::make_unique<RenderService>(std::move(window));
+    auto render = std::make_unique<RenderService>(std::move(window), renderSettings);
     out.render = render.get();
     world.AddService(std::move(render));
     AudioService::Options audio;

@@ -2,6 +2,8 @@
 
 #include <memory>
 
+#include "platform/render/RenderService.h"
+
 namespace Engine {
 
 class World;
@@ -20,6 +22,8 @@ struct EngineServices {
     RenderService* render = nullptr;
     AudioService* audio = nullptr;
 };
-EngineServices AddEngineServices(World& world, std::shared_ptr<Window> window, bool nullAudio);
+/// `render` sets the renderer's quality (the player's graphics options).
+EngineServices AddEngineServices(World& world, std::shared_ptr<Window> window, bool nullAudio,
+                                 RenderServiceSettings render = {});
 
 }  // namespace Engine

@@ -4,6 +4,7 @@
 
 #include "game/common/Tags.h"
 #include "game/flow/GameManager.h"
+#include "game/menus/OptionsStore.h"
 #include "game/player/PlayerBehaviour.h"
 #include "platform/core/Log.h"
 #include "platform/core/World.h"
@@ -46,7 +47,7 @@ void DesktopInputController::Initialize() {
         _playerBehaviour = player->GetComponent<PlayerBehaviour>();
     if (Engine::Node* gm = world.FindWithTag(Tags::GameManager))
         _gameManager = gm->GetComponent<GameManager>();
-    if (!_showInputInformation) return;
+    if (!_showInputInformation || !OptionsStore::Current().showKeyGuide) return;
     const std::pair<KeyCode, const char*> guide[] = {
         {_jumpKeyCode, " to jump."},
         {_reloadKeyCode, " to reload."},
@@ -68,8 +69,15 @@ void DesktopInputController::UpdateVariables() {
         InputController::UpdateVariables();
         _horizontalMovementVar = _horizontalCarMovementVar = Input::GetAxis("Horizontal");
         _verticalMovementVar = _verticalCarMovementVar = Input::GetAxis("Vertical");
-        _horizontalRotationVar = Input::GetAxis("Mouse X") * _mouseSensitivity;
-        _verticalRotationVar = Input::GetAxis("Mouse Y") * _mouseSensitivity;
+        // The player's options set the sensitivity in force (scoped and car camera apart).
+        const GameOptions& options = OptionsStore::Current();
+        const bool scoping = player && player->IsScoping();
+        _mouseSensitivity = options.lookSensitivity;
+        const float sensitivity = driving   ? options.carCameraSensitivity
+                                  : scoping ? options.scopedLookSensitivity
+                                            : options.lookSensitivity;
+        _horizontalRotationVar = Input::GetAxis("Mouse X") * sensitivity;
+        _verticalRotationVar = Input::GetAxis("Mouse Y") * sensitivity * (options.invertY ? -1.0f : 1.0f);
         _isFirePressed = Input::GetMouseButton(0);
         ApplyActionRule(driving);
         ApplyHoldRule();
@@ -80,11 +88,14 @@ void DesktopInputController::UpdateVariables() {
 // One rule of this list per frame: a press that meets a higher rule in the same frame is lost.
 void DesktopInputController::ApplyActionRule(bool driving) {
     const bool scoping = _playerBehaviour && _playerBehaviour->IsScoping();
+    const GameOptions& options = OptionsStore::Current();
+    const bool holdScope = options.scopeMode == PressMode::Hold;
     if (Input::GetMouseButtonDown(1) && !driving) {
-        if (!scoping) _isScopePressed = true;
+        // Held: the press opens the scope; toggled: each press opens or closes it.
+        if (!scoping || !holdScope) _isScopePressed = true;
         return;
     }
-    if (Input::GetMouseButtonUp(1)) {
+    if (holdScope && Input::GetMouseButtonUp(1)) {
         if (scoping) _isScopePressed = true;
         return;
     }
@@ -104,6 +115,9 @@ void DesktopInputController::ApplyActionRule(bool driving) {
     } else if (Input::GetKeyUp(_grenadeKeyCode)) {
         _isGrenadeThrow = true;
     } else if (Input::GetKeyDown(_crouchKeyCode) && !driving) {
+        _isCrouchPressed = true;
+    } else if (options.crouchMode == PressMode::Hold && Input::GetKeyUp(_crouchKeyCode) && !driving) {
+        // Held crouch: letting go stands up again (the player's crouch flips on each press).
         _isCrouchPressed = true;
     }
 }

@@ -213,11 +213,11 @@ void RenderService::BuildFrame(RenderFrame& frame) {
         frame.shadowStrength = std::clamp(light->shadowStrength, 0.0f, 1.0f);
         frame.shadowMode =
             light->shadows == LightShadows::None ? 0 : (light->shadows == LightShadows::Hard ? 1 : 2);
-        if (frame.shadowMode > 0)
+        if (frame.shadowMode > 0 && _settings.shadows)
             FitShadowBox(*camera, frame.lightDirection, _settings.shadowDistance, _settings.shadowMapSize,
                          frame);
     }
-    const bool shadows = frame.shadowMode > 0 && frame.shadowStrength > 0.0f;
+    const bool shadows = _settings.shadows && frame.shadowMode > 0 && frame.shadowStrength > 0.0f;
     if (!shadows) frame.shadowMode = 0;
     const auto shadowBox = RenderMath::Frustum::FromClip(frame.shadowViewProjection);
 

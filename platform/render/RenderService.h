@@ -33,6 +33,8 @@ struct RenderServiceSettings {
     int shadowMapSize = 1024;
     /// Metres from the camera that the shadow map covers (the smaller, the crisper).
     float shadowDistance = 60.0f;
+    /// False: no shadow pass, whatever the light asks (the player's "shadows off").
+    bool shadows = true;
     /// Samples per pixel of the 3D scene (0 or 1: none). Fixed when the service is created.
     int msaaSamples = 0;
     /// Share of the window's width and height the 3D view is drawn at (0.25 to 1); the present

@@ -1,8 +1,10 @@
 # Persistence: the data folder, atomic file writes, the binary record serializer, the preference store.
 target_sources(platform PRIVATE
+  ${CMAKE_CURRENT_LIST_DIR}/ConfigFolder.cpp
   ${CMAKE_CURRENT_LIST_DIR}/DataFolder.cpp
   ${CMAKE_CURRENT_LIST_DIR}/FileIO.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ObjectStream.cpp
   ${CMAKE_CURRENT_LIST_DIR}/PlayerPrefs.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/SettingsFile.cpp
 )
 target_link_libraries(platform PRIVATE nlohmann_json::nlohmann_json)

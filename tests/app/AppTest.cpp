@@ -8,8 +8,11 @@
 #include <string>
 #include <vector>
 
+#include "app/ApplyOptions.h"
 #include "app/FrameTimeHistogram.h"
 #include "app/Options.h"
+#include "game/menus/OptionsStore.h"
+#include "tests/support/TempDataFolder.h"
 
 namespace {
 
@@ -91,3 +94,99 @@ TEST(Options, UnwritableOutputsAreFoundBeforeTheRun) {
 }
 
 }  // namespace
+
+namespace {
+// The options file as a player left it, loaded as at start.
+Harnvik::GameOptions LoadOptions(const TestSupport::TempDataFolder& data, const std::string& json) {
+    std::ofstream(data.Path() / "options.json") << json;
+    EXPECT_EQ(Harnvik::OptionsStore::Load(), Harnvik::OptionsStore::LoadResult::Loaded);
+    Harnvik::GameOptions loaded = Harnvik::OptionsStore::Current();
+    Harnvik::OptionsStore::ResetForTests();
+    return loaded;
+}
+}  // namespace
+
+// Each graphics option of the file reaches the window, the renderer and the main loop at start.
+TEST(StartSettings, TheOptionsFileIsAppliedAtStart) {
+    TestSupport::TempDataFolder data;
+    std::string error;
+    const Options plain = *Harnvik::ParseOptions({}, error);
+
+    auto start = Harnvik::MakeStartSettings(
+        LoadOptions(data, R"({"width": 1600, "height": 900, "displayMode": "fullscreen", "vsync": false,
+                              "frameCap": 144, "shadowQuality": "off", "renderScalePercent": 50,
+                              "masterVolume": 25})"),
+        plain);
+    EXPECT_EQ(start.window.width, 1600);
+    EXPECT_EQ(start.window.height, 900);
+    EXPECT_TRUE(start.window.fullscreen);
+    EXPECT_FALSE(start.window.vsync);
+    EXPECT_EQ(start.frameCap, 144);
+    EXPECT_FALSE(start.render.shadows);
+    EXPECT_FLOAT_EQ(start.render.renderScale, 0.5f);
+    EXPECT_FLOAT_EQ(start.masterVolume, 0.25f);
+
+    start =
+        Harnvik::MakeStartSettings(LoadOptions(data, R"({"shadowQuality": "low", "frameCap": 0})"), plain);
+    EXPECT_TRUE(start.render.shadows);
+    EXPECT_EQ(start.render.shadowMapSize, 512);
+    EXPECT_EQ(start.frameCap, 0);
+    EXPECT_TRUE(start.window.vsync);
+    EXPECT_FALSE(start.window.fullscreen);
+
+    // Defaults are the game's fixed behaviour before there were options.
+    start = Harnvik::MakeStartSettings(Harnvik::GameOptions{}, plain);
+    const Engine::RenderServiceSettings renderer;
+    EXPECT_EQ(start.window.width, 1280);
+    EXPECT_EQ(start.window.height, 720);
+    EXPECT_EQ(start.frameCap, 60);
+    EXPECT_TRUE(start.render.shadows);
+    EXPECT_EQ(start.render.shadowMapSize, renderer.shadowMapSize);
+    EXPECT_EQ(start.render.shadowDistance, renderer.shadowDistance);
+    EXPECT_EQ(start.render.renderScale, 1.0f);
+}
+
+TEST(StartSettings, TheCommandLineWinsOverTheOptionsFile) {
+    Harnvik::GameOptions options;
+    options.width = 1600;
+    options.height = 900;
+    options.displayMode = Harnvik::DisplayMode::Borderless;
+    std::string error;
+    auto start = Harnvik::MakeStartSettings(
+        options, *Harnvik::ParseOptions({"--resolution=800x600", "--windowed"}, error));
+    EXPECT_EQ(start.window.width, 800);
+    EXPECT_EQ(start.window.height, 600);
+    EXPECT_FALSE(start.window.fullscreen);
+    options.displayMode = Harnvik::DisplayMode::Window;
+    start = Harnvik::MakeStartSettings(options, *Harnvik::ParseOptions({"--fullscreen"}, error));
+    EXPECT_TRUE(start.window.fullscreen);
+    EXPECT_EQ(start.window.width, 1600);
+}
+
+// "--flag=value" means "--flag value"; flags without a value refuse one.
+TEST(Options, ValuesAfterAnEqualsSign) {
+    std::string error;
+    const auto options = Harnvik::ParseOptions(
+        {"--frames=600", "--level=3", "--log-file=run.log", "--data-dir", "a=b", "--version", "--seed=7"},
+        error);
+    ASSERT_TRUE(options) << error;
+    EXPECT_EQ(options->frames, 600);
+    EXPECT_EQ(options->level, 3);
+    EXPECT_EQ(options->logFile, "run.log");
+    EXPECT_EQ(options->dataDir, "a=b");
+    EXPECT_TRUE(options->version);
+    EXPECT_EQ(options->seed, 7u);
+    EXPECT_FALSE(options->resolutionGiven);
+
+    const std::vector<std::pair<std::vector<std::string>, std::string>> refused = {
+        {{"--headless=1"}, "--headless takes no value, got '1'"},
+        {{"--frames="}, "--frames wants a whole number of frames, got ''"},
+        {{"--fullscreen", "--windowed"}, "--fullscreen and --windowed ask for opposite things; give one"},
+        {{"--nope=3"}, "unknown flag '--nope' (see --help)"},
+    };
+    for (const auto& [args, message] : refused) {
+        error.clear();
+        EXPECT_FALSE(Harnvik::ParseOptions(args, error));
+        EXPECT_EQ(error, message);
+    }
+}

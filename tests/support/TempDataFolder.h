@@ -8,6 +8,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "platform/store/ConfigFolder.h"
 #include "platform/store/DataFolder.h"
 #include "platform/store/PlayerPrefs.h"
 
@@ -20,11 +21,13 @@ public:
         if (!mkdtemp(pattern.data())) throw std::runtime_error("cannot make a temporary data folder");
         _path = pattern;
         Engine::DataFolder::SetOverride(_path.string());
+        Engine::ConfigFolder::SetOverride(_path.string());
         Engine::PlayerPrefs::ResetForTests();
     }
     ~TempDataFolder() {
         Engine::PlayerPrefs::ResetForTests();
         Engine::DataFolder::ResetForTests();
+        Engine::ConfigFolder::ResetForTests();
         std::error_code ignored;
         std::filesystem::remove_all(_path, ignored);
     }

@@ -6,6 +6,7 @@
 #include "game/flow/GameManager.h"
 #include "game/input/DesktopInputController.h"
 #include "game/input/DesktopInputControllerGN.h"
+#include "game/menus/OptionsStore.h"
 #include "game/player/PlayerBehaviour.h"
 #include "platform/core/Log.h"
 #include "platform/core/World.h"
@@ -241,4 +242,51 @@ TEST_F(Desktop, CarHintNamesTheUseKeyAndEndFreesTheCursor) {
     EXPECT_TRUE(Engine::Cursor::Visible());
     EXPECT_FALSE(carHint->ActiveSelf());
     EXPECT_FALSE(controller->CanUpdateVariables());
+}
+
+// The player's options set the look: sensitivity on foot and under the scope, invert-Y, and
+// whether the scope and crouch keys are held or toggled.
+TEST_F(Desktop, LookAndPressModesFollowThePlayersOptions) {
+    struct ResetOptions {
+        ~ResetOptions() { OptionsStore::ResetForTests(); }
+    } reset;
+    GameOptions& options = OptionsStore::Current();
+    Frame();
+    Frame({InputEvent::MouseMove({10, 10})});
+    const float upright = controller->VerticalRotationVar();
+    EXPECT_NEAR(controller->HorizontalRotationVar(), 4.0f, 1e-4f);  // 10 px * 0.1 * 4
+    ASSERT_NE(upright, 0.0f);
+
+    options.lookSensitivity = 2.0f;
+    options.scopedLookSensitivity = 0.5f;
+    options.invertY = true;
+    Frame({InputEvent::MouseMove({10, 10})});
+    EXPECT_NEAR(controller->HorizontalRotationVar(), 2.0f, 1e-4f);
+    EXPECT_NEAR(controller->VerticalRotationVar(), -upright / 2.0f, 1e-4f);
+    player->SetScoping(true);
+    Frame({InputEvent::MouseMove({10, 0})});
+    EXPECT_NEAR(controller->HorizontalRotationVar(), 0.5f, 1e-4f);
+
+    // Held scope (default): the release closes it; toggled: the release does nothing and the
+    // next press closes it.
+    Frame({InputEvent::MouseDown(1)});
+    EXPECT_FALSE(controller->IsScopePressed());
+    Frame({InputEvent::MouseUp(1)});
+    EXPECT_TRUE(controller->IsScopePressed());
+    options.scopeMode = PressMode::Toggle;
+    Frame({InputEvent::MouseDown(1)});
+    EXPECT_TRUE(controller->IsScopePressed());
+    Frame({InputEvent::MouseUp(1)});
+    EXPECT_FALSE(controller->IsScopePressed());
+
+    // Toggled crouch (default): only the press; held: the release too.
+    Frame({InputEvent::KeyDown(KeyCode::C)});
+    EXPECT_TRUE(controller->IsCrouchPressed());
+    Frame({InputEvent::KeyUp(KeyCode::C)});
+    EXPECT_FALSE(controller->IsCrouchPressed());
+    options.crouchMode = PressMode::Hold;
+    Frame({InputEvent::KeyDown(KeyCode::C)});
+    EXPECT_TRUE(controller->IsCrouchPressed());
+    Frame({InputEvent::KeyUp(KeyCode::C)});
+    EXPECT_TRUE(controller->IsCrouchPressed());
 }

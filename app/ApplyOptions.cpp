@@ -1,0 +1,27 @@
+#include "app/ApplyOptions.h"
+
+namespace Harnvik {
+
+void ApplyGraphics(const GameOptions& options, Engine::RenderServiceSettings& render) {
+    // "High" is the renderer's own quality; "low" halves the map and covers less ground.
+    render.shadows = options.shadowQuality != ShadowQuality::Off;
+    render.shadowMapSize = options.shadowQuality == ShadowQuality::Low ? 512 : 1024;
+    render.shadowDistance = options.shadowQuality == ShadowQuality::Low ? 35.0f : 60.0f;
+    render.renderScale = static_cast<float>(options.renderScalePercent) / 100.0f;
+}
+
+StartSettings MakeStartSettings(const GameOptions& options, const Options& commandLine) {
+    StartSettings out;
+    out.window.width = commandLine.resolutionGiven ? commandLine.width : options.width;
+    out.window.height = commandLine.resolutionGiven ? commandLine.height : options.height;
+    out.window.fullscreen = commandLine.fullscreen ? true
+                            : commandLine.windowed ? false
+                                                   : options.displayMode != DisplayMode::Window;
+    out.window.vsync = options.vsync;
+    ApplyGraphics(options, out.render);
+    out.frameCap = options.frameCap;
+    out.masterVolume = static_cast<float>(options.masterVolume) / 100.0f;
+    return out;
+}
+
+}  // namespace Harnvik

@@ -1,0 +1,27 @@
+#pragma once
+
+#include "app/Options.h"
+#include "game/menus/GameOptions.h"
+#include "platform/render/RenderService.h"
+#include "platform/render/Window.h"
+
+namespace Harnvik {
+
+/// What the game starts with: the player's options, where the command line does not say
+/// otherwise (--resolution, --fullscreen, --windowed win over the options file).
+struct StartSettings {
+    Engine::WindowSettings window;
+    Engine::RenderServiceSettings render;
+    /// Frames per second the main loop holds to; 0: as fast as it can.
+    int frameCap = 60;
+    /// The listener's master volume, 0..1.
+    float masterVolume = 1.0f;
+};
+
+/// The start settings from the player's options and the command line.
+StartSettings MakeStartSettings(const GameOptions& options, const Options& commandLine);
+
+/// The renderer's quality for the options (shadows and render scale), over `render`.
+void ApplyGraphics(const GameOptions& options, Engine::RenderServiceSettings& render);
+
+}  // namespace Harnvik

@@ -1,0 +1,49 @@
+#pragma once
+
+#include <string>
+
+namespace Harnvik {
+
+/// How a held action works: while the key is down, or one press on and the next off.
+enum class PressMode { Hold, Toggle };
+/// The game window: a window, a borderless window over the desktop, or full screen.
+enum class DisplayMode { Window, Borderless, FullScreen };
+/// Shadow map quality; Off draws no shadows at all.
+enum class ShadowQuality { Off, Low, High };
+
+/// The player's options of the desktop game. A plain record: the defaults are today's fixed
+/// behaviour, so a fresh install plays as before. Ranges are those OptionsStore accepts.
+struct GameOptions {
+    // Controls. Look sensitivities multiply the mouse (or pad) axes, 0.1 to 20.
+    float lookSensitivity = 4.0f;
+    float scopedLookSensitivity = 4.0f;
+    float padLookSensitivity = 4.0f;
+    float carCameraSensitivity = 4.0f;
+    bool invertY = false;
+    PressMode scopeMode = PressMode::Hold;
+    PressMode crouchMode = PressMode::Toggle;
+
+    // Graphics.
+    int width = 1280;  ///< 640x360 to 16384x16384
+    int height = 720;
+    DisplayMode displayMode = DisplayMode::Window;
+    bool vsync = true;
+    int frameCap = 60;  ///< frames per second: 0 (off), 30, 60, 120 or 144
+    ShadowQuality shadowQuality = ShadowQuality::High;
+    int renderScalePercent = 100;  ///< 50 to 100
+    float fieldOfView = 60.0f;     ///< degrees, 50 to 100
+
+    // Audio, 0 to 100 percent.
+    int masterVolume = 100;
+    int effectsVolume = 100;
+    int uiVolume = 100;
+    bool muteOnFocusLoss = true;
+
+    // Game.
+    bool showKeyGuide = true;
+    std::string crosshairColour = "#FFFFFF";  ///< "#RRGGBB"
+
+    bool operator==(const GameOptions&) const = default;
+};
+
+}  // namespace Harnvik
