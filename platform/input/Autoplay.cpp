@@ -18,7 +18,6 @@ constexpr float kRadToDeg = 57.29578f;
 /// Fraction of the view error turned per frame: the camera eases toward the look input, and a
 /// larger share overshoots.
 constexpr float kTurnGain = 0.13f;
-constexpr float kMaxPixelsPerFrame = 60.0f;
 constexpr int kReplanFrames = 30;
 constexpr int kStuckCheckFrames = 90;
 const Vector3 kEye{0.0f, 1.5f, 0.0f};
@@ -152,11 +151,9 @@ void AutoplayService::Turn(Node& camera, Vector3 point, bool tracking) {
     _trackedYaw = yaw;
     _trackedPitch = pitch;
     const float px = _settings.degreesPerPixel > 0.0f ? 1.0f / _settings.degreesPerPixel : 1.0f;
-    const float dx =
-        Mathf::Clamp((_aimYawError * kTurnGain + leadYaw) * px, -kMaxPixelsPerFrame, kMaxPixelsPerFrame);
+    const float dx = Mathf::Clamp((_aimYawError * kTurnGain + leadYaw) * px, -MaxPixels(), MaxPixels());
     // Mouse up (positive y) looks up, which lowers the pitch.
-    const float dy =
-        Mathf::Clamp(-(_aimPitchError * kTurnGain + leadPitch) * px, -kMaxPixelsPerFrame, kMaxPixelsPerFrame);
+    const float dy = Mathf::Clamp(-(_aimPitchError * kTurnGain + leadPitch) * px, -MaxPixels(), MaxPixels());
     if (std::fabs(dx) > 0.01f || std::fabs(dy) > 0.01f) Emit(InputEvent::MouseMove({dx, dy}));
 }
 

@@ -58,6 +58,9 @@ private:
     void Decide();
     /// Queues one of the bot's device events, or hands it to the fingers under touch.
     void Emit(const InputEvent& event);
+    /// The most motion of one frame: a thumb on the look pad flicks farther than a mouse moves.
+    float MaxPixels() const { return _touch ? 2.0f * kMaxMousePixels : kMaxMousePixels; }
+    static constexpr float kMaxMousePixels = 60.0f;
     Node* PickTarget(Node& player, Vector3 view, bool& visible);
     bool CanSee(Vector3 from, const Node& target) const;
     void Hold(KeyCode key, bool held);

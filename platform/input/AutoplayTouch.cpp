@@ -12,11 +12,11 @@ namespace {
 /// Where the touch controls hang in a scene that has them.
 constexpr std::string_view kControlsPath = "Canvas/TouchControls";
 /// A look finger that wandered this far (pixels) from where it went down is set down again.
-constexpr float kLookReach = 180.0f;
+constexpr float kLookReach = 300.0f;
 /// Frames without motion after which the look finger lifts.
 constexpr int kLookRestFrames = 20;
 /// The most motion (pixels) kept for the next frame while the look finger is set down again.
-constexpr float kMaxCarriedMotion = 60.0f;
+constexpr float kMaxCarriedMotion = 120.0f;
 
 Node* FindActiveBelow(Node& node, std::string_view name) {
     for (Node* child : node.Children()) {
