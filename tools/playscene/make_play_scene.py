@@ -545,7 +545,9 @@ def hold_button(name, corner, pos, size, text, down, up=None, **kw):
     trigger = {"type": "EventTrigger", "onPointerDown": [{"target": IC, "method": down}]}
     if up:
         trigger["onPointerUp"] = [{"target": IC, "method": up}]
-    return touch_widget(name, corner, pos, size, text, comps=[trigger], **kw)
+    # A button without calls of its own: it only darkens the artwork while a finger holds it.
+    pressed_look = {"type": "Button", "pressedColor": [0.55, 0.55, 0.55, 1]}
+    return touch_widget(name, corner, pos, size, text, comps=[pressed_look, trigger], **kw)
 
 
 def touch_controls():
