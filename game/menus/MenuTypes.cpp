@@ -7,6 +7,7 @@
 #include "game/menus/LockUnlockButton.h"
 #include "game/menus/MenuPreview.h"
 #include "game/menus/PreviewTurntable.h"
+#include "game/menus/OptionsScreen.h"
 #include "game/menus/SettingsPreview.h"
 #include "game/menus/ShareManager.h"
 #include "game/menus/SliderValueLabel.h"
@@ -21,6 +22,7 @@ void RegisterMenuTypes() {
     using Engine::Registry;
     Registry::Register<MenuPreview>("MenuPreview");
     Registry::Register<SettingsPreview>("SettingsPreview");
+    Registry::Register<OptionsScreen>("OptionsScreen");
     Registry::Register<LocationInformation>("LocationInformation");
     Registry::Register<LocationPreview>("LocationPreview");
     Registry::Register<BoughtWeaponPreview>("BoughtWeaponPreview");

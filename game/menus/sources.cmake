@@ -6,6 +6,7 @@ target_sources(game PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/LockUnlockButton.cpp
   ${CMAKE_CURRENT_LIST_DIR}/MenuPreview.cpp
   ${CMAKE_CURRENT_LIST_DIR}/MenuTypes.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/OptionsScreen.cpp
   ${CMAKE_CURRENT_LIST_DIR}/OptionsStore.cpp
   ${CMAKE_CURRENT_LIST_DIR}/PreviewTurntable.cpp
   ${CMAKE_CURRENT_LIST_DIR}/SaveLoad.cpp

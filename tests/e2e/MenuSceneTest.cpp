@@ -3,6 +3,7 @@
 // chosen in the preview is the one the player holds when the play scene starts.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 
 #include "game/common/GameTypes.h"
@@ -10,18 +11,24 @@
 #include "game/menus/BoughtWeaponPreview.h"
 #include "game/menus/LevelPager.h"
 #include "game/menus/LockUnlockButton.h"
+#include "game/menus/OptionsStore.h"
 #include "game/menus/SaveLoad.h"
 #include "game/menus/levelselectmanager.h"
 #include "game/player/PlayerBehaviour.h"
 #include "game/weapons/PlayerWeapon.h"
 #include "platform/EngineServices.h"
+#include "platform/core/Application.h"
 #include "platform/core/Log.h"
 #include "platform/core/Node.h"
 #include "platform/core/World.h"
+#include "platform/render/RenderService.h"
 #include "platform/render/Screen.h"
 #include "platform/scenes/SceneManager.h"
 #include "platform/store/PlayerPrefs.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/Slider.h"
+#include "platform/ui/Text.h"
+#include "platform/ui/Toggle.h"
 #include "tests/support/TempDataFolder.h"
 
 namespace {
@@ -34,7 +41,17 @@ protected:
         Engine::Screen::SetResolution(1280, 720, false);
         services = Engine::AddEngineServices(world, nullptr, true);
     }
-    void TearDown() override { Harnvik::SaveLoad::ResetForTests(); }
+    void TearDown() override {
+        Harnvik::SaveLoad::ResetForTests();
+        Harnvik::OptionsStore::ResetForTests();
+        Engine::Application::ResetQuit();
+    }
+    template <class T>
+    T* At(const std::string& path) {
+        Engine::Node* node = world.FindNode(path);
+        EXPECT_NE(node, nullptr) << path;
+        return node ? node->GetComponent<T>() : nullptr;
+    }
     void Frames(int n) {
         for (int i = 0; i < n; ++i) world.Step(1.0 / 60.0);
     }
@@ -112,4 +129,73 @@ TEST_F(MenuScene, ChosenWeaponIsInThePlayersHandWhenThePlaySceneStarts) {
     for (int i = 0; i < 60 && world.Scenes().ActiveSceneBuildIndex() != 1; ++i) Frames(1);
     EXPECT_EQ(world.Scenes().ActiveSceneBuildIndex(), 1);
     EXPECT_NE(world.FindComponent<levelselectmanager>(), nullptr);
+}
+
+// The options open from the menu's corner button, change what they show at once, and are written
+// by Back; the pause panel of the play scene opens the same screen and quits with both files.
+TEST_F(MenuScene, OptionsFromTheMenuAndThePausePanel) {
+    Engine::LogCapture capture;
+    ASSERT_TRUE(world.Scenes().LoadNow("menu"));
+    Frames(2);
+    Engine::Node* home = world.FindNode("CanvasMain/HomePanel");
+    ASSERT_NE(home, nullptr);
+    At<Engine::Button>("CanvasMain/HomePanel/OptionsButton")->Press();
+    Frames(1);
+    Engine::Node* panel = world.FindNode("CanvasMain/Options/Panel");
+    ASSERT_NE(panel, nullptr);
+    EXPECT_FALSE(home->ActiveSelf());
+    At<Engine::Slider>("CanvasMain/Options/Panel/LookSensitivity")->SetValue(10);
+    At<Engine::Toggle>("CanvasMain/Options/Panel/InvertY")->SetIsOn(true);
+    At<Engine::Slider>("CanvasMain/Options/Panel/Shadows")->SetValue(0);
+    At<Engine::Slider>("CanvasMain/Options/Panel/FrameCap")->SetValue(4);
+    const Harnvik::GameOptions& options = Harnvik::OptionsStore::Current();
+    EXPECT_EQ(options.lookSensitivity, 10.0f);
+    EXPECT_TRUE(options.invertY);
+    EXPECT_EQ(options.shadowQuality, Harnvik::ShadowQuality::Off);
+    EXPECT_EQ(options.frameCap, 144);
+    EXPECT_FALSE(services.render->GetSettings().shadows);
+    EXPECT_EQ(At<Engine::Text>("CanvasMain/Options/Panel/FrameCapValue")->text, "144");
+    EXPECT_FALSE(std::filesystem::exists(Harnvik::OptionsStore::FilePath()));
+    At<Engine::Button>("CanvasMain/Options/Panel/BackButton")->Press();
+    Frames(1);
+    EXPECT_TRUE(home->ActiveSelf());
+    EXPECT_FALSE(panel->ActiveSelf());
+    Harnvik::OptionsStore::ResetForTests();
+    ASSERT_EQ(Harnvik::OptionsStore::Load(), Harnvik::OptionsStore::LoadResult::Loaded);
+    EXPECT_EQ(Harnvik::OptionsStore::Current().lookSensitivity, 10.0f);
+
+    Engine::PlayerPrefs::SetString("CurrentLevel", "1");
+    ASSERT_TRUE(world.Scenes().LoadNow("play"));
+    Frames(2);
+    auto* manager = world.FindComponent<Harnvik::GameManager>();
+    ASSERT_NE(manager, nullptr);
+    manager->StopGame();
+    Frames(1);
+    Engine::Node* pause = world.FindNode("Canvas/PausePanel");
+    ASSERT_NE(pause, nullptr);
+    At<Engine::Button>("Canvas/PausePanel/OptionsButton")->Press();
+    Frames(1);
+    EXPECT_NE(world.FindNode("Canvas/Options/Panel"), nullptr);
+    EXPECT_FALSE(pause->ActiveSelf());
+    // The screen shows the options in force.
+    EXPECT_EQ(At<Engine::Slider>("Canvas/Options/Panel/LookSensitivity")->Value(), 10.0f);
+    At<Engine::Button>("Canvas/Options/Panel/BackButton")->Press();
+    Frames(1);
+    EXPECT_TRUE(pause->ActiveSelf());
+    // Resumed by the pause key under the open screen: the screen closes.
+    At<Engine::Button>("Canvas/PausePanel/OptionsButton")->Press();
+    Engine::Node* pausedOptions = world.FindNode("Canvas/Options/Panel");
+    ASSERT_NE(pausedOptions, nullptr);
+    manager->ResumeGame();
+    Frames(1);
+    EXPECT_FALSE(pausedOptions->ActiveSelf());
+    manager->StopGame();
+    Frames(1);
+    EXPECT_TRUE(pause->ActiveSelf());
+    std::filesystem::remove(Harnvik::OptionsStore::FilePath());
+    At<Engine::Button>("Canvas/PausePanel/QuitButton")->Press();
+    EXPECT_TRUE(Engine::Application::IsQuitRequested());
+    EXPECT_TRUE(std::filesystem::exists(Harnvik::OptionsStore::FilePath()));
+    EXPECT_TRUE(std::filesystem::exists(Harnvik::SaveLoad::FilePath()));
+    EXPECT_TRUE(capture.Errors().empty()) << (capture.Errors().empty() ? "" : capture.Errors()[0]);
 }

@@ -9,7 +9,11 @@ change this script and run it again rather than editing them.
 import json
 import os
 import struct
+import sys
 import zlib
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))), "optionsscreen"))
+import options_panel  # noqa: E402
 
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 SCENES = os.path.join(ROOT, "content", "scenes")
@@ -191,6 +195,9 @@ def home_panel():
         name = text.replace(" ", "") + "Button"
         children.append(button(name, centre((0, 40 - i * 66), (340, 54)), text, target, method,
                                color=ACCENT if i == 0 else BUTTON))
+    # The desktop options (controls, graphics, sound) open from the upper right corner.
+    children.append(button("OptionsButton", rect((1, 1), (1, 1), (-120, -50), (200, 50)), "Options",
+                           "/CanvasMain/Options", "Open", font=24))
     return {"name": "HomePanel", "components": [fill()], "children": children}
 
 
@@ -359,7 +366,8 @@ def menu_scene():
     click = {"name": "Click", "components": [
         {"type": "AudioSource", "clip": "sounds/ui_click.wav", "playOnAwake": False, "spatialBlend": 0}]}
     share = {"name": "Share", "components": [{"type": "ShareManager", "shareURL": RATE_US_URL}]}
-    main = canvas("CanvasMain", 0, [home_panel(), settings_panel(), location_panel(), weapon_panel(), loading_panel()])
+    main = canvas("CanvasMain", 0, [home_panel(), settings_panel(), location_panel(), weapon_panel(), loading_panel(),
+                                    options_panel.options_screen("/CanvasMain/Options", "/CanvasMain/HomePanel")])
     # Only the first scene's ad component survives; this copy serves runs started in the menu.
     ads = {"name": "Ads", "components": [dict(ADS)]}
     return {"nodes": [ads, world, click, manager, select, share, main, level_canvas()]}

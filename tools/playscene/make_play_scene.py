@@ -15,6 +15,9 @@ import sys
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import terrain  # noqa: E402
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))), "optionsscreen"))
+import options_panel  # noqa: E402
+
 ROOT = os.path.abspath(os.path.join(os.path.dirname(__file__), "..", ".."))
 OUT = os.path.join(ROOT, "content", "scenes", "play.json")
 
@@ -466,7 +469,15 @@ def load_panels():
     scene = json.loads(text)
     canvas = next(n for n in scene["nodes"] if n["name"] == "Canvas")
     keep = ["ReloadHint", "CarHint", "PausePanel", "GameOverPanel", "VictoryPanel", "LoadingPanel"]
-    return [c for c in canvas["children"] if c["name"] in keep]
+    panels = [c for c in canvas["children"] if c["name"] in keep]
+    # The pause panel also opens the options and quits the game.
+    pause = next(c for c in panels if c["name"] == "PausePanel")
+    for name, text, method, y in (("OptionsButton", "Options", "Open", -170), ("QuitButton", "Quit", "Quit", -240)):
+        pause["children"].append({"name": name, "components": [
+            rect((0.5, 0.5), (0.5, 0.5), (0, y), (260, 56)), {"type": "Image", "color": [0.2, 0.27, 0.33, 0.96]},
+            {"type": "Button", "onClick": [{"target": "/Canvas/Options", "method": method}]}],
+            "children": [label("Label", (0, 0), (1, 1), (0, 0), (0, 0), text, 26, (1, 1, 1, 1))]})
+    return panels + [options_panel.options_screen("/Canvas/Options", "/Canvas/PausePanel", close_on_resume=True)]
 
 
 def helicopter_node():

@@ -1,0 +1,63 @@
+#pragma once
+
+#include "platform/core/Component.h"
+#include "platform/core/Object.h"
+#include "platform/core/Registry.h"
+
+namespace Engine {
+class Node;
+class Slider;
+class Text;
+class Toggle;
+}  // namespace Engine
+
+namespace Harnvik {
+
+/// The options screen of the main menu and the pause panel. It sits on an active node; `_panel`
+/// (its controls) opens over `_hide` (the screen it was opened from). The controls change the
+/// options in memory and take effect at once where the engine allows (look, render scale,
+/// shadows on/off, volume, vsync, full screen); Back writes the options file. Quit writes the
+/// settings file and the options file, then quits.
+class OptionsScreen : public Engine::Component {
+public:
+    Engine::Ref<Engine::Node> _panel;
+    Engine::Ref<Engine::Node> _hide;
+    Engine::Ref<Engine::Slider> _lookSensitivity;        ///< 1 to 20
+    Engine::Ref<Engine::Slider> _scopedLookSensitivity;  ///< 1 to 20
+    Engine::Ref<Engine::Toggle> _invertY;
+    Engine::Ref<Engine::Toggle> _toggleScope;
+    Engine::Ref<Engine::Toggle> _holdCrouch;
+    Engine::Ref<Engine::Toggle> _fullScreen;
+    Engine::Ref<Engine::Toggle> _vsync;
+    Engine::Ref<Engine::Slider> _frameCap;  ///< 0..4: off, 30, 60, 120, 144
+    Engine::Ref<Engine::Text> _frameCapText;
+    Engine::Ref<Engine::Slider> _shadows;  ///< 0..2: off, low, high
+    Engine::Ref<Engine::Text> _shadowsText;
+    Engine::Ref<Engine::Slider> _renderScale;   ///< 50 to 100
+    Engine::Ref<Engine::Slider> _fieldOfView;   ///< 50 to 100
+    Engine::Ref<Engine::Slider> _masterVolume;  ///< 0 to 100
+    Engine::Ref<Engine::Toggle> _keyGuide;
+    /// Opened from the pause panel: when the game resumes (pause key) the panel closes and the
+    /// options are written, so the game does not run under it.
+    bool _closeOnResume = false;
+
+    static void Reflect(Engine::TypeBuilder<OptionsScreen>& t);
+
+    /// Shows the panel with the options in force, hides the screen it came from.
+    void Open();
+    /// Any control changed: the options take every control's value and are applied.
+    void Changed();
+    /// Writes the options file, hides the panel and shows the screen it came from.
+    void Back();
+    /// Writes the settings and options files, then quits (a failed settings write stops it).
+    void Quit();
+
+protected:
+    void Update() override;
+
+private:
+    void ShowOptions();
+    void ShowChoiceNames();
+};
+
+}  // namespace Harnvik

@@ -1,0 +1,113 @@
+"""The options screen's nodes, shared by the menu scene tool and the play scene tool.
+
+    options_screen(path, hide, close_on_resume) -> a node named "Options" (an OptionsScreen on an active node) whose
+    inactive child "Panel" holds the controls; `path` is the node's own scene path and `hide` the
+    path of the screen it opens over (the home panel, the pause panel); `close_on_resume` closes it
+    when the game resumes under it (the pause key).
+"""
+
+DARK = [0.06, 0.08, 0.1, 0.94]
+ROW = [0.12, 0.14, 0.17, 1]
+BUTTON = [0.2, 0.27, 0.33, 0.96]
+ACCENT = [0.85, 0.55, 0.18, 1.0]
+WHITE = [1, 1, 1, 1]
+DIM = [0.8, 0.8, 0.8, 0.85]
+
+
+def _rect(amin, amax, pos=(0, 0), size=(0, 0)):
+    return {"type": "RectTransform", "anchorMin": list(amin), "anchorMax": list(amax),
+            "anchoredPosition": list(pos), "sizeDelta": list(size), "pivot": [0.5, 0.5]}
+
+
+def _centre(pos, size):
+    return _rect((0.5, 0.5), (0.5, 0.5), pos, size)
+
+
+def _label(name, r, text, font, color=WHITE, align="MiddleCenter"):
+    return {"name": name, "components": [r, {"type": "Text", "text": text, "fontSize": font, "color": list(color),
+                                             "alignment": align, "raycastTarget": False}]}
+
+
+def _image(name, r, color, raycast=True):
+    img = {"type": "Image", "color": list(color)}
+    if not raycast:
+        img["raycastTarget"] = False
+    return {"name": name, "components": [r, img]}
+
+
+def _button(name, r, text, target, method):
+    return {"name": name, "components": [r, {"type": "Image", "color": list(BUTTON)},
+                                         {"type": "Button", "onClick": [{"target": target, "method": method}]}],
+            "children": [_label("Label", _rect((0, 0), (1, 1)), text, 24)]}
+
+
+def _slider(name, r, lo, hi, value, target):
+    return {"name": name, "components": [
+        r, {"type": "Image", "color": list(ROW)},
+        {"type": "Slider", "minValue": lo, "maxValue": hi, "value": value, "wholeNumbers": True,
+         "fillRect": "Fill", "handleRect": "Handle", "onValueChanged": [{"target": target, "method": "Changed"}]}],
+        "children": [_image("Fill", _rect((0, 0), (1, 1)), ACCENT, raycast=False),
+                     _image("Handle", _rect((0, 0), (0, 1), (0, 0), (16, 10)), WHITE, raycast=False)]}
+
+
+def _toggle(name, r, on, target):
+    return {"name": name, "components": [
+        r, {"type": "Image", "color": list(ROW)},
+        {"type": "Toggle", "isOn": on, "graphic": "Check", "onValueChanged": [{"target": target, "method": "Changed"}]}],
+        "children": [_image("Check", _rect((0.15, 0.15), (0.85, 0.85)), ACCENT, raycast=False)]}
+
+
+# (field, label, kind, lo, hi, default); kinds: "slider" (value shown beside it), "choice" (a slider
+# whose value a name shows, the text field given as `lo`'s partner), "toggle".
+CONTROLS = [
+    ("Controls", [
+        ("_lookSensitivity", "Look sensitivity", "slider", 1, 20, 4),
+        ("_scopedLookSensitivity", "Scoped sensitivity", "slider", 1, 20, 4),
+        ("_invertY", "Invert Y", "toggle", 0, 0, False),
+        ("_toggleScope", "Toggle scope", "toggle", 0, 0, False),
+        ("_holdCrouch", "Hold to crouch", "toggle", 0, 0, False),
+        ("_keyGuide", "Show key guide", "toggle", 0, 0, True),
+    ]),
+    ("Graphics and sound", [
+        ("_fullScreen", "Full screen", "toggle", 0, 0, False),
+        ("_vsync", "Vertical sync", "toggle", 0, 0, True),
+        ("_frameCap", "Frame cap", "choice", 0, 4, 2),
+        ("_shadows", "Shadows", "choice", 0, 2, 2),
+        ("_renderScale", "Render scale %", "slider", 50, 100, 100),
+        ("_fieldOfView", "Field of view", "slider", 50, 100, 60),
+        ("_masterVolume", "Master volume", "slider", 0, 100, 100),
+    ]),
+]
+
+
+def options_screen(path, hide, close_on_resume=False):
+    panel = path + "/Panel"
+    children = [
+        _image("Shade", _rect((0, 0), (1, 1)), DARK),
+        _label("Title", _rect((0.5, 1), (0.5, 1), (0, -60), (600, 60)), "Options", 42, ACCENT),
+        _button("BackButton", _rect((0, 1), (0, 1), (110, -50), (160, 50)), "Back", path, "Back"),
+        _label("Note", _centre((0, -320), (900, 30)), "Saved when you go back", 18, DIM),
+    ]
+    screen = {"type": "OptionsScreen", "_panel": panel, "_hide": hide, "_closeOnResume": close_on_resume}
+    value_labels = []
+    for column, (heading, rows) in enumerate(CONTROLS):
+        x = -300 if column == 0 else 300
+        children.append(_label(heading.replace(" ", "") + "Heading", _centre((x, 220), (520, 40)), heading, 28, ACCENT))
+        for i, (field, text, kind, lo, hi, default) in enumerate(rows):
+            y = 160 - i * 62
+            name = field.lstrip("_")[0].upper() + field.lstrip("_")[1:]
+            children.append(_label(name + "Label", _centre((x - 110, y), (280, 40)), text, 22, align="MiddleLeft"))
+            if kind == "toggle":
+                children.append(_toggle(name, _centre((x + 150, y), (48, 36)), default, path))
+            else:
+                children.append(_slider(name, _centre((x + 120, y), (200, 22)), lo, hi, default, path))
+                children.append(_label(name + "Value", _centre((x + 262, y), (70, 36)), str(default), 22))
+                if kind == "slider":
+                    value_labels.append({"type": "SliderValueLabel", "slider": panel + "/" + name,
+                                         "label": panel + "/" + name + "Value"})
+                else:
+                    screen[field + "Text"] = panel + "/" + name + "Value"
+            screen[field] = panel + "/" + name
+    return {"name": "Options", "components": [_rect((0, 0), (1, 1)), screen],
+            "children": [{"name": "Panel", "active": False, "components": [_rect((0, 0), (1, 1))] + value_labels,
+                          "children": children}]}
