@@ -98,34 +98,81 @@ struct StartCase {
     float playerX, playerZ;  // the level's own player start
 };
 void PrintTo(const StartCase& c, std::ostream* os) { *os << "level " << c.level; }
-class PlaySceneFirstFrame : public PlayScene, public ::testing::WithParamInterface<StartCase> {};
+class PlaySceneFirstFrame : public PlayScene, public ::testing::WithParamInterface<StartCase> {
+protected:
+    /// Calls `check` with every active enemy of the running scene.
+    template <typename Check>
+    int ForEachActiveEnemy(Check check) const {
+        int active = 0;
+        for (const auto& root : world.Roots()) {
+            auto* enemy = root->GetComponent<Harnvik::EnemyBehaviour>();
+            if (!enemy || !root->ActiveInHierarchy()) continue;
+            ++active;
+            check(*root, *enemy);
+        }
+        return active;
+    }
+};
 
-// The level's start positions are in place before any enemy perceives anything, whatever the
-// scene's order: an enemy that notices the player on the first frame notices him where he is
-// (the roads give long sight lines, so some do), never at the designer's start of level 1.
-TEST_P(PlaySceneFirstFrame, EnemiesPerceiveOnlyTheLevelsOwnStart) {
+// Every start lies behind blast walls that no patrol can see past, beyond any patrol's hearing: a
+// player who stands still at the start for the first seconds is left alone by every soldier.
+TEST_P(PlaySceneFirstFrame, NoEnemyLeavesPatrolWhileThePlayerStandsAtTheStart) {
     const StartCase c = GetParam();
     Engine::LogCapture capture;
     Load(c.level);
-    world.Step(1.0 / 60.0);
-    int active = 0;
-    for (const auto& root : world.Roots()) {
-        auto* enemy = root->GetComponent<Harnvik::EnemyBehaviour>();
-        if (!enemy || !root->ActiveInHierarchy()) continue;
-        ++active;
-        if (enemy->State() == Harnvik::EnemyBehaviour::EnemyState::Patrol) continue;
-        const Engine::Vector3 seen = enemy->PreviousPlayerPosition();
-        EXPECT_NEAR(seen.x, c.playerX, 0.3f) << root->Name();
-        EXPECT_NEAR(seen.z, c.playerZ, 0.3f) << root->Name();
+    for (int frame = 1; frame <= 300; ++frame) {
+        world.Step(1.0 / 60.0);
+        int noticed = 0;
+        const int active =
+            ForEachActiveEnemy([&](const Engine::Node& node, const Harnvik::EnemyBehaviour& enemy) {
+                if (enemy.State() == Harnvik::EnemyBehaviour::EnemyState::Patrol) return;
+                ++noticed;
+                ADD_FAILURE() << node.Name() << " left Patrol on frame " << frame << " at ("
+                              << node.Position().x << ", " << node.Position().z << ")";
+            });
+        ASSERT_GE(active, 5);
+        if (noticed > 0) break;
     }
+    Engine::Node* player = Root("Player");
+    ASSERT_NE(player, nullptr);
+    EXPECT_NEAR(player->Position().x, c.playerX, 0.3f) << "the player stood at his start";
+    EXPECT_NEAR(player->Position().z, c.playerZ, 0.3f) << "the player stood at his start";
+}
+
+// The level's start positions are in place before any enemy perceives anything, whatever the
+// scene's order. With the start's walls taken down, the roads give long sight lines and some
+// enemies notice the player on the first frame: where he is, never at the designer's start of
+// level 1.
+TEST_P(PlaySceneFirstFrame, WithoutTheWallsEnemiesPerceiveOnlyTheLevelsOwnStart) {
+    const StartCase c = GetParam();
+    Engine::LogCapture capture;
+    Load(c.level);
+    Engine::Node* level = Root("World")->FindChild("Level");
+    ASSERT_NE(level, nullptr);
+    int covers = 0;
+    for (Engine::Node* child : level->Children()) {
+        if (child->Name().rfind("StartCover", 0) != 0) continue;
+        child->SetActive(false);
+        ++covers;
+    }
+    ASSERT_GE(covers, 9);
+    world.Step(1.0 / 60.0);
+    const int active =
+        ForEachActiveEnemy([&](const Engine::Node& node, const Harnvik::EnemyBehaviour& enemy) {
+            if (enemy.State() == Harnvik::EnemyBehaviour::EnemyState::Patrol) return;
+            const Engine::Vector3 seen = enemy.PreviousPlayerPosition();
+            EXPECT_NEAR(seen.x, c.playerX, 0.3f) << node.Name();
+            EXPECT_NEAR(seen.z, c.playerZ, 0.3f) << node.Name();
+        });
     EXPECT_GE(active, 5);
 }
 
 INSTANTIATE_TEST_SUITE_P(Levels, PlaySceneFirstFrame,
-                         ::testing::Values(StartCase{2, -11, 171}, StartCase{3, 161, -25},
-                                           StartCase{4, 42, 151}, StartCase{5, 185, 181},
-                                           StartCase{6, 2, -46}, StartCase{7, 160, 1}, StartCase{8, 1, 25},
-                                           StartCase{9, 204, 35}, StartCase{10, 138, 150}),
+                         ::testing::Values(StartCase{1, 0, 21}, StartCase{2, -11, 171},
+                                           StartCase{3, 161, -25}, StartCase{4, 42, 151},
+                                           StartCase{5, 185, 181}, StartCase{6, 2, -46}, StartCase{7, 160, 1},
+                                           StartCase{8, 1, 25}, StartCase{9, 204, 35},
+                                           StartCase{10, 138, 150}),
                          [](const ::testing::TestParamInfo<StartCase>& p) {
                              return "Level" + std::to_string(p.param.level);
                          });

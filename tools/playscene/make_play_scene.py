@@ -5,8 +5,9 @@
 #
 # The world: a greybox valley of about 270 x 290 m holding the ten start areas of the level
 # table (a south village, a north-west town, an east depot and a north-east compound, joined by
-# roads painted on a terrain with gentle relief across open fields), four groups of five patrolling soldiers (group n near the start
-# area of level n), the flow panels, the HUD and the player with its camera rig.
+# roads painted on a terrain with gentle relief across open fields), a walled post at each
+# start, four groups of five patrolling soldiers (group n near the start area of level n), the
+# flow panels, the HUD and the player with its camera rig.
 import json
 import math
 import os
@@ -35,6 +36,9 @@ STARTS = {
 solids = []
 # Roads, paths and yards painted on the terrain: (layer, x0, z0, x1, z1).
 painted = []
+# Every collider placed so far as (centre x, z, half size x, z, yaw in degrees, bottom, top): what
+# blocks a soldier's sight ray.
+colliders = []
 
 
 def r(v):
@@ -74,6 +78,8 @@ def box(name, tag, pos, size, color, tex=None, tile=4.0, yaw=0.0, collide=True, 
         node["rotation"] = [0, r(yaw), 0]
     node["scale"] = [r(s) for s in size]
     node["components"] = comps
+    if collide:
+        colliders.append((pos[0], pos[2], size[0] / 2, size[2] / 2, yaw, pos[1] - size[1] / 2, pos[1] + size[1] / 2))
     if collide and solid:
         # Axis-aligned bound of the turned footprint.
         c, s = abs(math.cos(math.radians(yaw))), abs(math.sin(math.radians(yaw)))
@@ -277,20 +283,146 @@ def world_nodes():
             f += tree("Tree%d" % i, x, z, 5 + (i % 5))
         placed += 1
     w += f
+    w += start_cover()
     return w
 
 
 ROAD_BANDS = [(-3, -56, 3, 40), (-25, 12, 215, 18), (17, 18, 23, 158), (-25, 158, 200, 164), (167, -45, 173, 158)]
 START_POINTS = [p for row in STARTS.values() for p in row]
 
-# Patrol areas: group n lies near the start area of level n, its posts about 40 m or more from
-# that start (the soldiers' shooting range), so a level opens with a moment to look around.
+# Patrol areas: group n lies near the start area of level n. The open fields and roads give long
+# sight lines, so each start is a walled post (start_cover) that no patrol can see into.
 GROUPS = [
     [(2, -20), (12, -26), (22, -16), (-18, -24), (26, -48)],          # south village
     [(10, 188), (30, 190), (-6, 196), (52, 190), (10, 152)],          # north-west town
     [(186, -20), (196, 0), (176, 10), (206, -14), (160, 18)],         # east depot
     [(162, 178), (176, 158), (196, 158), (150, 188), (206, 166)],     # north-east compound
 ]
+
+
+# The walled posts at the starts, one per start area: centre, the direction its way out faces
+# (degrees, 0 = +z) and the inner half-size in metres.
+START_POSTS = [
+    ((0.5, 23), 90, 4.5),  # levels 1, 8, on the south road; the way out beside the main road
+    ((-11, 171), 0, 4.5),  # level 2
+    ((161, -25), 180, 4.5),  # level 3
+    ((42, 151), 180, 4.5),  # level 4
+    ((185, 181), 270, 4.5),  # level 5
+    ((2, -46), 90, 4.5),  # level 6
+    ((160, 1), 180, 4.5),  # level 7
+    ((204, 35), 0, 4.5),  # level 9
+    ((138, 150), 180, 4.5),  # level 10
+]
+WALL_HEIGHT, WALL_THICK, DOOR = 3.0, 0.5, 3.0
+COVER_COLOUR = (0.66, 0.65, 0.62)
+
+
+def blast_wall(name, x0, z0, x1, z1):
+    """A concrete blast wall standing on the line from (x0, z0) to (x1, z1)."""
+    length = math.hypot(x1 - x0, z1 - z0)
+    yaw = math.degrees(math.atan2(x1 - x0, z1 - z0))
+    return box(name, "Concrete", ((x0 + x1) / 2, WALL_HEIGHT / 2, (z0 + z1) / 2), (WALL_THICK, WALL_HEIGHT, length),
+               COVER_COLOUR, "concrete", 3.0, yaw)
+
+
+def start_cover():
+    """Every start stands in a square post of concrete blast walls with a door in one side and a
+    screen wall in front of the door: no straight line from outside reaches the start
+    (check_quiet_starts), so the player gets a quiet moment before he walks out through the
+    dog-leg. One node per post ("StartCover1", ...) holds its walls."""
+    out = []
+    for n, ((cx, cz), facing, a) in enumerate(START_POSTS):
+        c, s = math.cos(math.radians(facing)), math.sin(math.radians(facing))
+
+        def point(lx, lz):
+            # (lx, lz): right of and ahead of the centre, looking out of the door.
+            return cx + lx * c + lz * s, cz - lx * s + lz * c
+
+        def wall(name, lx0, lz0, lx1, lz1):
+            return blast_wall(name, *point(lx0, lz0), *point(lx1, lz1))
+
+        # The walls run to the outer corners and overlap there, so no ray slips through a joint.
+        o, m = a + WALL_THICK, a + WALL_THICK / 2
+        walls = [wall("Back", -o, -m, o, -m), wall("Left", -m, -o, -m, o), wall("Right", m, -o, m, o),
+                 wall("FrontLeft", -o, m, -DOOR / 2, m), wall("FrontRight", DOOR / 2, m, o, m),
+                 wall("Screen", -DOOR / 2 - 3.0, m + 3.25, DOOR / 2 + 3.0, m + 3.25)]
+        out.append({"name": "StartCover%d" % (n + 1), "children": walls})
+    return out
+
+
+# Table B of the game manager: the groups (0-based) a level switches on.
+def groups_of_level(level):
+    if level in (1, 2, 3, 4, 5):
+        return [[0], [1], [2], [1], [3]][level - 1]
+    return {0: [1, 3], 1: [0, 2], 2: [0, 3], 3: [2, 3], 4: [1, 2], 5: [0, 3], 6: [0, 1], 7: [0, 2], 8: [0, 2],
+            9: [0, 2]}[level % 10]
+
+
+SOLDIER_EYE, PLAYER_AIM = 1.6, 1.0  # height of a soldier's eyes, and of the point his sight ray aims at
+QUIET_NOISE = 7.0  # the player's noise radius when he walks or jumps (shots carry farther)
+
+
+def sight_blocked(ex, ez, px, pz, margin=0.3):
+    """Whether a soldier's sight ray from (ex, ez) toward a player standing at (px, pz) meets a
+    collider first; colliders count up to `margin` smaller on every side (thin walls keep half
+    their thickness), so a grazing ray is open."""
+    for cx, cz, hx, hz, yaw, y0, y1 in colliders:
+        hx, hz = max(hx - margin, hx / 2), max(hz - margin, hz / 2)
+        if y1 - y0 < 2 * 0.05:
+            continue
+        c, s = math.cos(math.radians(yaw)), math.sin(math.radians(yaw))
+        ends = [((x - cx) * c - (z - cz) * s, (x - cx) * s + (z - cz) * c) for x, z in ((ex, ez), (px, pz))]
+        t0, t1 = 0.0, 1.0
+        for axis, h in ((0, hx), (1, hz)):
+            a, d = ends[0][axis], ends[1][axis] - ends[0][axis]
+            if abs(d) < 1e-9:
+                if abs(a) > h:
+                    t0, t1 = 1.0, 0.0
+                continue
+            u, v = sorted(((-h - a) / d, (h - a) / d))
+            t0, t1 = max(t0, u), min(t1, v)
+        if t0 > t1:
+            continue
+        # The ray falls from the eyes to the aim point; it is blocked where it crosses the box's
+        # height inside the footprint.
+        low = SOLDIER_EYE + (PLAYER_AIM - SOLDIER_EYE) * t1
+        high = SOLDIER_EYE + (PLAYER_AIM - SOLDIER_EYE) * t0
+        if low <= y1 - 0.05 and high >= y0 + 0.05:
+            return True
+    return False
+
+
+def check_quiet_starts(routes):
+    """A level opens quiet: no soldier of a group the level switches on can see the player's
+    start from anywhere on his patrol loop (the post, the waypoints and the legs between, every
+    metre), nor hear a step or a jump there. Exits naming the first open line."""
+    loops = []
+    for i, node in enumerate(routes["children"]):
+        post = GROUPS[i // 5][i % 5]
+        pts = [(p["position"][0], p["position"][2]) for p in node["children"]]
+        loop = [post] + pts + [pts[0]]
+        samples = []
+        for (ax, az), (bx, bz) in zip(loop, loop[1:]):
+            steps = max(1, int(math.hypot(bx - ax, bz - az)))
+            samples += [(ax + (bx - ax) * j / steps, az + (bz - az) * j / steps) for j in range(steps)]
+        loops.append(samples)
+    faults = []
+    for level in range(1, 61):
+        px, pz = STARTS[level % 10][1]
+        for g in groups_of_level(level):
+            for k in range(5):
+                for x, z in loops[g * 5 + k]:
+                    if math.hypot(x - px, z - pz) <= QUIET_NOISE:
+                        faults.append("enemy %d would hear the level-%d start from (%.1f, %.1f)"
+                                      % (g * 5 + k + 1, level, x, z))
+                    elif not sight_blocked(x, z, px, pz):
+                        faults.append("enemy %d sees the level-%d start (%g, %g) from (%.1f, %.1f)"
+                                      % (g * 5 + k + 1, level, px, pz, x, z))
+                    else:
+                        continue
+                    break
+    if faults:
+        sys.exit("\n".join(faults))
 
 
 def patrol_routes():
@@ -707,6 +839,7 @@ def scene():
     geometry = world_nodes()
     routes, paths = patrol_routes()
     geometry.insert(0, ground_node(paths))
+    check_quiet_starts(routes)
     for digit, row in STARTS.items():
         for what, (x, z) in zip(("enemy", "player", "spawner"), row):
             if what == "player" and not clear(x, z, 1.5):

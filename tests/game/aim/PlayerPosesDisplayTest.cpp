@@ -102,6 +102,9 @@ std::shared_ptr<Engine::Window> PlayerPoses::window;
 TEST_F(PlayerPoses, TheGunIsInTheHandsStandingCrouchedRunningReloadingAndThrowing) {
     Engine::LogCapture capture;  // the controls log their key guide
     ASSERT_TRUE(world.Scenes().LoadNow("play"));
+    // Filmed in the open: the walls round the start come down, so the run has room ahead.
+    for (Engine::Node* child : world.FindNode("World/Level")->Children())
+        if (child->Name().rfind("StartCover", 0) == 0) child->SetActive(false);
     Engine::Node* playerNode = world.FindWithTag("Player");
     auto* player = playerNode->GetComponent<Harnvik::PlayerBehaviour>();
     const Harnvik::PlayerWeapon* rifle = player->CurrentWeaponBehaviour();
