@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "app/ApplyOptions.h"
+#include "app/DesktopKeys.h"
 #include "app/FrameTimeHistogram.h"
 #include "app/MenuAutoplay.h"
 #include "game/common/GameTypes.h"
@@ -179,6 +180,10 @@ int RunGame(const Options& options) {
     const Engine::EngineServices services =
         Engine::AddEngineServices(world, window, options.headless, start.render);
     Engine::AudioListener::SetVolume(start.masterVolume);
+    // F12 pictures go to the user's pictures folder, or the data folder (always with --data-dir).
+    std::string pictures = options.dataDir.empty() ? DesktopKeys::PicturesFolder() : std::string();
+    if (pictures.empty()) pictures = Engine::DataFolder::Path();
+    world.AddService(std::make_unique<DesktopKeys>(world, pictures));
     Engine::InputService* inputService = services.input;
     Engine::RenderService* renderService = services.render;
     Engine::AdService::Settings ads;

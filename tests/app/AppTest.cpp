@@ -2,6 +2,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <random>
@@ -9,9 +11,14 @@
 #include <vector>
 
 #include "app/ApplyOptions.h"
+#include "app/DesktopKeys.h"
 #include "app/FrameTimeHistogram.h"
 #include "app/Options.h"
 #include "game/menus/OptionsStore.h"
+#include "platform/EngineServices.h"
+#include "platform/core/World.h"
+#include "platform/input/Input.h"
+#include "platform/render/Screen.h"
 #include "tests/support/TempDataFolder.h"
 
 namespace {
@@ -189,4 +196,62 @@ TEST(Options, ValuesAfterAnEqualsSign) {
         EXPECT_FALSE(Harnvik::ParseOptions(args, error));
         EXPECT_EQ(error, message);
     }
+}
+
+// F3 shows and hides the frame-time overlay, F11 and Alt+Enter toggle full screen; the overlay is
+// made only when first asked for.
+TEST(DesktopKeys, OverlayAndFullScreenKeys) {
+    TestSupport::TempDataFolder data;
+    Engine::RegisterEngineTypes();
+    Engine::World world;
+    Engine::Screen::SetResolution(1280, 720, false);
+    const auto services = Engine::AddEngineServices(world, nullptr, true);
+    auto keys = std::make_unique<Harnvik::DesktopKeys>(world, data.Path().string());
+    Harnvik::DesktopKeys* desktop = keys.get();
+    world.AddService(std::move(keys));
+    auto frame = [&](std::initializer_list<Engine::InputEvent> events) {
+        for (const auto& e : events) services.input->Inject(e);
+        world.Step(1.0 / 60.0);
+    };
+    using Engine::InputEvent;
+    using Engine::KeyCode;
+    for (int i = 0; i < 5; ++i) frame({});
+    EXPECT_EQ(world.FindNode("FrameTimeOverlay"), nullptr);
+    frame({InputEvent::KeyDown(KeyCode::F3)});
+    frame({InputEvent::KeyUp(KeyCode::F3)});
+    EXPECT_TRUE(desktop->OverlayShown());
+    EXPECT_NE(desktop->OverlayText().find(" fps  "), std::string::npos) << desktop->OverlayText();
+    EXPECT_NE(desktop->OverlayText().find("1% low"), std::string::npos) << desktop->OverlayText();
+    frame({InputEvent::KeyDown(KeyCode::F3)});
+    frame({InputEvent::KeyUp(KeyCode::F3)});
+    EXPECT_FALSE(desktop->OverlayShown());
+
+    EXPECT_FALSE(Engine::Screen::FullScreen());
+    frame({InputEvent::KeyDown(KeyCode::F11)});
+    frame({InputEvent::KeyUp(KeyCode::F11)});
+    EXPECT_TRUE(Engine::Screen::FullScreen());
+    frame({InputEvent::KeyDown(KeyCode::Return)});  // Enter alone does nothing
+    frame({InputEvent::KeyUp(KeyCode::Return)});
+    EXPECT_TRUE(Engine::Screen::FullScreen());
+    frame({InputEvent::KeyDown(KeyCode::LeftAlt)});
+    frame({InputEvent::KeyDown(KeyCode::Return)});
+    frame({InputEvent::KeyUp(KeyCode::Return), InputEvent::KeyUp(KeyCode::LeftAlt)});
+    EXPECT_FALSE(Engine::Screen::FullScreen());
+}
+
+TEST(DesktopKeys, ScreenshotNamesAndOnePercentLow) {
+    TestSupport::TempDataFolder data;
+    const std::string folder = data.Path().string();
+    const std::time_t t = 1798113600;  // 2026-12-24 12:00:00 UTC
+    const std::string first = Harnvik::DesktopKeys::ScreenshotPath(folder, t);
+    EXPECT_EQ(first, folder + "/harnvik-20261224-120000.png");
+    std::ofstream(first) << "x";
+    EXPECT_EQ(Harnvik::DesktopKeys::ScreenshotPath(folder, t), folder + "/harnvik-20261224-120000-2.png");
+
+    std::array<float, 600> ms{};
+    ms.fill(10.0f);
+    EXPECT_NEAR(Harnvik::DesktopKeys::OnePercentLowFps(ms, 600), 100.0, 1e-6);
+    for (int i = 0; i < 7; ++i) ms[static_cast<std::size_t>(i * 50)] = 50.0f;  // 7 slow frames of 600
+    EXPECT_NEAR(Harnvik::DesktopKeys::OnePercentLowFps(ms, 600), 20.0, 1e-6);
+    EXPECT_EQ(Harnvik::DesktopKeys::OnePercentLowFps(ms, 0), 0.0);
 }
