@@ -1,41 +1,89 @@
 #!/usr/bin/env bash
-# Soak run: the bot, with its grenades and cars, plays levels 1 to 10 headless, each to its end or
-# a frame limit, and the figures of each run are printed in a table. Not part of the test suite.
-# Usage: tools/soak.sh [GAME] [FRAME_LIMIT]   (default: build/release/harnvik, 36000 frames = 10 min)
+# Soak run: the bot, with its grenades and cars, plays levels headless, each to its end or a frame limit, several at once, and
+# the figures of each run are printed in a table, then the totals. Meant for a build with
+# AddressSanitizer and UndefinedBehaviorSanitizer (./run soak): any sanitizer report, crash or
+# error line fails the run. Not part of the test suite.
+# Usage: tools/soak.sh GAME [LEVELS]   LEVELS: "1-60" (default), "7", "1-10 30 45-46"
+# Environment: SOAK_JOBS (default: the number of cores), SOAK_FRAMES (frame limit, default 36000).
 set -uo pipefail
-game=${1:-build/release/harnvik}
-limit=${2:-36000}
+game=${1:-build/asan/harnvik}
+spec=${*:2}
+spec=${spec:-1-60}
+jobs=${SOAK_JOBS:-$(nproc)}
+limit=${SOAK_FRAMES:-36000}
 [ -x "$game" ] || { echo "soak: no game binary at '$game' (build it, or pass its path)" >&2; exit 2; }
+
+levels=()
+for part in $spec; do
+  if [[ $part =~ ^([0-9]+)-([0-9]+)$ ]]; then
+    for ((l = BASH_REMATCH[1]; l <= BASH_REMATCH[2]; ++l)); do levels+=("$l"); done
+  elif [[ $part =~ ^[0-9]+$ ]]; then
+    levels+=("$part")
+  else
+    echo "soak: '$part' is not a level or a range such as 1-60" >&2; exit 2
+  fi
+done
+for l in "${levels[@]}"; do
+  ((l >= 1 && l <= 60)) || { echo "soak: level $l is not from 1 to 60" >&2; exit 2; }
+done
+
 out=$(mktemp -d)
 trap 'rm -rf "$out"' EXIT
 export ALSOFT_DRIVERS=null SDL_AUDIODRIVER=dummy
-printf '%-6s %-8s %-8s %-14s %9s %8s %12s %10s %12s %10s\n' level result kills "bullet/gren/car" generated \
-  frames "game time s" "wall s" "median ms" "worst ms"
-failed=0
-generated=0
-by_grenade=0
-by_car=0
-for level in 1 2 3 4 5 6 7 8 9 10; do
-  line=$("$game" --headless --level "$level" --autoplay-tactics --seed "$level" --frames "$limit" \
-           --data-dir "$out/data-$level" 2>"$out/err-$level.txt" | grep '^harnvik:')
-  code=$?
-  # harnvik: F frames, game time G s, wall time W s, level L, kills=K/N by bullet:B grenade:G car:C, RESULT,
-  # generated=E, frame median M ms, worst X ms
-  if [[ $line =~ ^harnvik:\ ([0-9]+)\ frames,\ game\ time\ ([0-9.]+)\ s,\ wall\ time\ ([0-9.]+)\ s,\ level\ ([0-9]+),\ kills=([0-9]+/[0-9]+)\ by\ bullet:([0-9]+)\ grenade:([0-9]+)\ car:([0-9]+),\ ([a-z]+),\ generated=([0-9]+),\ frame\ median\ ([0-9.]+)\ ms,\ worst\ ([0-9.]+)\ ms$ ]]; then
-    printf '%-6s %-8s %-8s %-14s %9s %8s %12s %10s %12s %10s\n' "$level" "${BASH_REMATCH[9]}" "${BASH_REMATCH[5]}" \
-      "${BASH_REMATCH[6]}/${BASH_REMATCH[7]}/${BASH_REMATCH[8]}" "${BASH_REMATCH[10]}" "${BASH_REMATCH[1]}" \
-      "${BASH_REMATCH[2]}" "${BASH_REMATCH[3]}" "${BASH_REMATCH[11]}" "${BASH_REMATCH[12]}"
-    generated=$((generated + BASH_REMATCH[10]))
-    by_grenade=$((by_grenade + BASH_REMATCH[7]))
-    by_car=$((by_car + BASH_REMATCH[8]))
+export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=1"
+export UBSAN_OPTIONS="${UBSAN_OPTIONS:+$UBSAN_OPTIONS:}print_stacktrace=1:halt_on_error=1"
+export game limit out
+
+play_one() {
+  local level=$1
+  "$game" --headless --level "$level" --autoplay-tactics --seed "$level" --frames "$limit" \
+    --data-dir "$out/data-$level" >"$out/out-$level.txt" 2>"$out/err-$level.txt"
+  echo $? >"$out/rc-$level.txt"
+}
+export -f play_one
+start=$(date +%s)
+printf '%s\n' "${levels[@]}" | xargs -P "$jobs" -I{} bash -c 'play_one {}'
+wall=$(($(date +%s) - start))
+
+# Each figure is read on its own from the summary line, so new figures there do not break the table.
+field() { [[ $1 =~ $2 ]] && echo "${BASH_REMATCH[1]}"; }
+printf '%-6s %-8s %-6s %-14s %9s %8s %12s %10s %10s\n' level result kills "bullet/gren/car" generated frames \
+  "game time s" "wall s" "worst ms"
+won=0 failed=0 frames_total=0 game_total=0 worst_all=0 worst_level=- generated=0
+for level in "${levels[@]}"; do
+  line=$(grep '^harnvik:' "$out/out-$level.txt")
+  code=$(cat "$out/rc-$level.txt")
+  err="$out/err-$level.txt"
+  frames=$(field "$line" '^harnvik: ([0-9]+) frames')
+  result=$(field "$line" ', (victory|defeat|running),')
+  worst=$(field "$line" 'worst ([0-9.]+) ms')
+  if [[ $code -eq 0 && -n $frames && -n $result && -n $worst ]]; then
+    gametime=$(field "$line" 'game time ([0-9.]+) s')
+    gen=$(field "$line" 'generated=([0-9]+)')
+    by=$(field "$line" 'by bullet:([0-9]+ grenade:[0-9]+ car:[0-9]+)')
+    by=${by// grenade:/\/}
+    by=${by// car:/\/}
+    printf '%-6s %-8s %-6s %-14s %9s %8s %12s %10s %10s\n' "$level" "$result" "$(field "$line" 'kills=([0-9]+/[0-9]+)')" \
+      "${by:--}" "${gen:--}" "$frames" "$gametime" "$(field "$line" 'wall time ([0-9.]+) s')" "$worst"
+    [ "$result" = victory ] && won=$((won + 1))
+    frames_total=$((frames_total + frames))
+    generated=$((generated + ${gen:-0}))
+    game_total=$(awk -v a="$game_total" -v b="$gametime" 'BEGIN { printf "%.1f", a + b }')
+    if awk -v a="$worst" -v b="$worst_all" 'BEGIN { exit !(a > b) }'; then
+      worst_all=$worst worst_level=$level
+    fi
   else
-    printf '%-6s %-8s (exit %s) %s\n' "$level" crashed "$code" "$(tail -1 "$out/err-$level.txt")"
+    printf '%-6s %-8s (exit %s) %s\n' "$level" failed "$code" "$(grep -m1 -E 'ERROR|runtime error|error:' "$err")"
     failed=1
   fi
-  if grep -q -i 'error' "$out/err-$level.txt"; then
-    echo "  level $level logged errors:"; grep -i 'error' "$out/err-$level.txt" | sort | uniq -c | head -5
+  if grep -q -E 'ERROR: (Address|Leak)Sanitizer|runtime error:' "$err"; then
+    echo "  level $level: sanitizer report:"; grep -m 3 -E 'ERROR|runtime error|SUMMARY' "$err" | sed 's/^/    /'
+    failed=1
+  elif grep -q '^error:' "$err"; then
+    echo "  level $level logged errors:"; grep '^error:' "$err" | sort | uniq -c | head -5
+    failed=1
   fi
 done
-echo "enemies made by the generators over the run: $generated"
-echo "kills by grenade over the run: $by_grenade, by car: $by_car"
+echo "total: ${#levels[@]} levels, $won won, $generated enemies generated, $frames_total frames," \
+  "game time $game_total s, worst frame $worst_all ms (level $worst_level), wall time $wall s, $jobs at a time"
 exit $failed

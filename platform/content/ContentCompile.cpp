@@ -491,7 +491,7 @@ bool Compiler::ReadValue(const FieldInfo& f, const Json& j, Value& out, const Wh
                                 ": state, not a designer field");
                 Value value;
                 if (!ReadValue(*sub, item.value(), value, inner)) return false;
-                out.fields.emplace_back(sub, std::move(value));
+                out.fields.push_back(Assignment{sub, std::move(value)});
             }
             return true;
         }

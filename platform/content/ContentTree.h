@@ -16,17 +16,19 @@
 
 namespace Engine::ContentDetail {
 
+struct Assignment;
+
 /// A checked designer value, ready to be written into a member of the field's kind.
 struct Value {
     FieldKind kind = FieldKind::Int;
     bool b = false;
-    int i = 0;                  // Int, Enum
-    float f[4] = {0, 0, 0, 0};  // Float (f[0]); Vector2/3; Color (r,g,b,a); Quaternion (x,y,z,w)
-    std::string text;           // String; PrefabRef/AssetRef content path ("" leaves the default)
-    int node = -1;              // NodeRef/ComponentRef: index of the target in the tree, -1 = none
-    int component = -1;         // ComponentRef: index among the target node's components
-    std::vector<Value> items;   // List
-    std::vector<std::pair<const FieldInfo*, Value>> fields;  // Record: only the fields the file set
+    int i = 0;                       // Int, Enum
+    float f[4] = {0, 0, 0, 0};       // Float (f[0]); Vector2/3; Color (r,g,b,a); Quaternion (x,y,z,w)
+    std::string text;                // String; PrefabRef/AssetRef content path ("" leaves the default)
+    int node = -1;                   // NodeRef/ComponentRef: index of the target in the tree, -1 = none
+    int component = -1;              // ComponentRef: index among the target node's components
+    std::vector<Value> items;        // List
+    std::vector<Assignment> fields;  // Record: only the fields the file set
 
     // A reference waiting for the whole file to be read (cleared once resolved).
     bool pending = false;
