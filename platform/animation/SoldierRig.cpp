@@ -80,12 +80,19 @@ void SoldierRig::Build() {
     World* world = GetNode().GetWorld();
     if (!world) return;
     _built = true;
-    _description = description ? description : Assets::Load<SoldierRigDescription>(kDefaultDescription);
-    if (!_description) {
-        Log::Error("SoldierRig: no rig description for '" + GetNode().Name() +
-                   "'; the soldier stays invisible");
-        return;
+    // A default rig that failed to load is not tried again by every soldier: its loader wrote the
+    // one line saying why, and one more says what follows.
+    static std::string failedUnder;  // content root of the failed load
+    _description = description;
+    if (!_description && failedUnder != Assets::ContentRoot()) {
+        _description = Assets::Load<SoldierRigDescription>(kDefaultDescription);
+        if (!_description) {
+            failedUnder = Assets::ContentRoot();
+            Log::Error("SoldierRig: no rig description for '" + GetNode().Name() +
+                       "' (nor for any other soldier); the soldiers stay invisible");
+        }
     }
+    if (!_description) return;
     const SoldierRigDescription& d = *_description;
     SetSkeleton(d.skeleton);
 

@@ -32,6 +32,18 @@ RigShape Shape(const Json& j, const std::string& where) {
     Fail(where, "needs a 'shape' (box, capsule, sphere or cylinder)");
 }
 
+// A rig of soldier size: metres, not kilometres. Outside the range the whole file is refused.
+void Within(float value, float min, float max, const std::string& where, const std::string& key) {
+    if (value >= min && value <= max) return;
+    std::ostringstream text;
+    text << "'" << key << "' must be from " << min << " to " << max << ", got " << value;
+    Fail(where, text.str());
+}
+
+void Within(Vector3 v, float min, float max, const std::string& where, const std::string& key) {
+    for (const float c : {v.x, v.y, v.z}) Within(c, min, max, where, key);
+}
+
 RigPart Part(const Json& j, const std::string& where, bool needsBone) {
     if (!j.is_object()) Fail(where, "must be an object");
     RigPart part;
@@ -47,6 +59,11 @@ RigPart Part(const Json& j, const std::string& where, bool needsBone) {
         if (!j["color"].is_string()) Fail(where, "'color' must name a palette slot");
         part.color = j["color"].get<std::string>();
     }
+    Within(part.center, -10.0f, 10.0f, where, "center");
+    Within(part.size, 0.0f, 10.0f, where, "size");
+    Within(part.scale, 0.0f, 100.0f, where, "scale");
+    Within(part.radius, 0.0f, 10.0f, where, "radius");
+    Within(part.height, 0.0f, 10.0f, where, "height");
     return part;
 }
 
@@ -81,6 +98,8 @@ std::shared_ptr<SoldierRigDescription> SoldierRigDescription::Parse(std::string_
             if (!root["bones"].contains(name)) Fail(source, "'bones' lacks '" + name + "'");
             d->skeleton.restOffsets[static_cast<std::size_t>(i)] =
                 Vector3Or(root["bones"], name.c_str(), {}, source + ": bones");
+            Within(d->skeleton.restOffsets[static_cast<std::size_t>(i)], -10.0f, 10.0f, source + ": bones",
+                   name);
         }
         for (int i = 1; i < kHumanBoneCount; ++i)
             if (d->skeleton.restOffsets[static_cast<std::size_t>(i)].SqrMagnitude() < 1e-8f)
@@ -124,6 +143,7 @@ std::shared_ptr<SoldierRigDescription> SoldierRigDescription::Parse(std::string_
             body.height = shape.height;
             body.mass = NumberOr(ragdoll[i], "mass", 1.0f, where);
             if (!(body.mass > 0.0f)) Fail(where, "'mass' must be above 0");
+            Within(body.mass, 0.0f, 1000.0f, where, "mass");
             for (const RigBody& other : d->bodies)
                 if (other.bone == body.bone) Fail(where, "a bone carries one ragdoll body at most");
             d->bodies.push_back(body);

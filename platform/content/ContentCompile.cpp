@@ -1,6 +1,7 @@
 // Reading scene and template files into their checked form (ContentTree.h). Every fault is
 // reported as the first error line found, "Content: <file>: node '<path>' [component '<type>']
 // field '<field>': <what>", and the file is refused.
+#include <algorithm>
 #include <cctype>
 #include <cfloat>
 #include <climits>
@@ -8,8 +9,10 @@
 #include <cstdint>
 #include <exception>
 #include <nlohmann/json.hpp>
+#include <sstream>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/content/ContentLoader.h"
@@ -162,6 +165,7 @@ private:
     bool ReadOverrides(const Json& j, int index, const std::string& path);
     bool ReadComponentFields(const Json& j, ComponentSpec& spec, int index, const std::string& path);
     bool ReadValue(const FieldInfo& f, const Json& j, Value& out, const Where& w);
+    void ReportClamped(const Where& w, const Json& j, double clamped, const std::pair<double, double>& range);
     bool ResolveValue(Value& v);
     int FindNode(int origin, const std::string& path) const;
     std::string PathOf(int index) const;
@@ -392,10 +396,23 @@ bool Compiler::ReadValue(const FieldInfo& f, const Json& j, Value& out, const Wh
                                        : (j.get<std::int64_t>() < INT_MIN || j.get<std::int64_t>() > INT_MAX))
                 return bad("expected an integer that fits in 32 bits");
             out.i = static_cast<int>(j.get<std::int64_t>());
+            if (f.range) {
+                const double clamped =
+                    std::clamp(static_cast<double>(out.i), f.range->first, f.range->second);
+                if (clamped != out.i) ReportClamped(w, j, clamped, *f.range);
+                out.i = static_cast<int>(clamped);
+            }
             return true;
         }
         case FieldKind::Float:
-            return ReadFloat(j, out.f[0]) || bad("expected a number");
+            if (!ReadFloat(j, out.f[0])) return bad("expected a number");
+            if (f.range) {
+                const double clamped =
+                    std::clamp(static_cast<double>(out.f[0]), f.range->first, f.range->second);
+                if (clamped != out.f[0]) ReportClamped(w, j, clamped, *f.range);
+                out.f[0] = static_cast<float>(clamped);
+            }
+            return true;
         case FieldKind::String:
             if (!j.is_string()) return bad("expected a string");
             out.text = j.get<std::string>();
@@ -506,6 +523,18 @@ bool Compiler::ReadValue(const FieldInfo& f, const Json& j, Value& out, const Wh
         }
     }
     return bad("a supported value");
+}
+
+void Compiler::ReportClamped(const Where& w, const Json& j, double clamped,
+                             const std::pair<double, double>& range) {
+    auto number = [](double v) {
+        std::ostringstream text;
+        text << v;
+        return text.str();
+    };
+    Log::Error("Content: " + _file + ": " + NodeLabel(w.nodePath) + " " + w.Label() + ": " + Shown(j) +
+               " is outside " + number(range.first) + " to " + number(range.second) + "; clamped to " +
+               number(clamped));
 }
 
 std::string Compiler::PathOf(int index) const {

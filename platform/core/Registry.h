@@ -3,6 +3,7 @@
 #include <concepts>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -61,6 +62,10 @@ struct FieldInfo {
     /// For State values read through a getter: writes the value into scratch storage of the
     /// field's kind and returns its address (the dump reads it like a member).
     std::function<const void*(const void*, void* scratch)> getter;
+
+    /// Designer range of an Int or Float field: content outside [first, second] is one error line
+    /// naming file, node and field, and the value is clamped into it.
+    std::optional<std::pair<double, double>> range;
 
     const EnumInfo* enumInfo = nullptr;                          // Enum
     const TypeInfo* record = nullptr;                            // Record
@@ -181,6 +186,13 @@ public:
             return out;
         };
         _info._fields.push_back(std::move(f));
+        return *this;
+    }
+    /// Limits the designer field added last (an Int or a Float) to [min, max]: a tuning value
+    /// out of range in content is clamped, with one error line when the file is read (not once per
+    /// object made from it), so a slip cannot hang or flood the game.
+    TypeBuilder& Range(double min, double max) {
+        _info._fields.back().range = std::make_pair(min, max);
         return *this;
     }
     /// A method that timed calls, animation events and buttons may call by name.

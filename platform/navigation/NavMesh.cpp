@@ -171,13 +171,21 @@ float NavMeshPath::Length() const {
 }
 
 void NavMeshBuildSettings::Reflect(TypeBuilder<NavMeshBuildSettings>& t) {
+    // Ranges: a tiny cell on a large world is a bake that never ends.
     t.Field("agentRadius", &NavMeshBuildSettings::agentRadius)
+        .Range(0.0, 10.0)
         .Field("agentHeight", &NavMeshBuildSettings::agentHeight)
+        .Range(0.1, 20.0)
         .Field("agentClimb", &NavMeshBuildSettings::agentClimb)
+        .Range(0.0, 10.0)
         .Field("agentSlope", &NavMeshBuildSettings::agentSlope)
+        .Range(0.0, 89.0)
         .Field("cellSize", &NavMeshBuildSettings::cellSize)
+        .Range(0.05, 10.0)
         .Field("cellHeight", &NavMeshBuildSettings::cellHeight)
+        .Range(0.05, 10.0)
         .Field("minRegionArea", &NavMeshBuildSettings::minRegionArea)
+        .Range(0.0, 100000.0)
         .Field("layerMask", &NavMeshBuildSettings::layerMask);
 }
 

@@ -13,20 +13,30 @@ using NavigationDetail::AgentState;
 namespace {
 std::uint64_t g_agentSequence = 0;
 
+// Bounded even for a radius set in code: a box the size of the world searches every polygon.
 Vector3 Extents(const NavMeshAgent& a) {
-    return {std::max(a.radius * 2.0f, 0.5f), std::max(a.height, 1.0f), std::max(a.radius * 2.0f, 0.5f)};
+    const float across = std::clamp(a.radius * 2.0f, 0.5f, 20.0f);
+    return {across, std::clamp(a.height, 1.0f, 40.0f), across};
 }
 }  // namespace
 
 void NavMeshAgent::Reflect(TypeBuilder<NavMeshAgent>& t) {
+    // Ranges: a huge radius made every path query search the whole mesh for minutes.
     t.Field("speed", &NavMeshAgent::speed)
+        .Range(0.0, 100.0)
         .Field("acceleration", &NavMeshAgent::acceleration)
+        .Range(0.0, 1000.0)
         .Field("angularSpeed", &NavMeshAgent::angularSpeed)
+        .Range(0.0, 36000.0)
         .Field("stoppingDistance", &NavMeshAgent::stoppingDistance)
+        .Range(0.0, 1000.0)
         .Field("autoBraking", &NavMeshAgent::autoBraking)
         .Field("radius", &NavMeshAgent::radius)
+        .Range(0.01, 10.0)
         .Field("height", &NavMeshAgent::height)
+        .Range(0.01, 20.0)
         .Field("baseOffset", &NavMeshAgent::baseOffset)
+        .Range(-100.0, 100.0)
         .Field("isStopped", &NavMeshAgent::isStopped)
         .Field("updatePosition", &NavMeshAgent::updatePosition)
         .Field("updateRotation", &NavMeshAgent::updateRotation)

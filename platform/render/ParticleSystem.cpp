@@ -28,12 +28,17 @@ ParticleSystem::ParticleSystem() = default;
 ParticleSystem::~ParticleSystem() { Unlist(); }
 
 void ParticleSystem::Reflect(TypeBuilder<ParticleSystem>& t) {
+    // Ranges: a template with a bad value is reported once when read, not by every effect made.
     t.Field("duration", &ParticleSystem::duration)
+        .Range(0.0, 3600.0)
         .Field("loop", &ParticleSystem::loop)
         .Field("playOnAwake", &ParticleSystem::playOnAwake)
         .Field("emissionRate", &ParticleSystem::emissionRate)
+        .Range(0.0, 10000.0)
         .Field("burstCount", &ParticleSystem::burstCount)
+        .Range(0.0, 10000.0)
         .Field("startLifetime", &ParticleSystem::startLifetime)
+        .Range(0.001, 600.0)
         .Field("startSpeed", &ParticleSystem::startSpeed)
         .Field("startSize", &ParticleSystem::startSize)
         .Field("startColor", &ParticleSystem::startColor)
@@ -42,6 +47,7 @@ void ParticleSystem::Reflect(TypeBuilder<ParticleSystem>& t) {
         .Field("endSizeFactor", &ParticleSystem::endSizeFactor)
         .Field("fadeOut", &ParticleSystem::fadeOut)
         .Field("maxParticles", &ParticleSystem::maxParticles)
+        .Range(0.0, 100000.0)
         .Field("texture", &ParticleSystem::texture)
         .State("isPlaying", &ParticleSystem::IsPlaying)
         .State("particleCount", &ParticleSystem::ParticleCount)
