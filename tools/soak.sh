@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Soak run: the bot, with its grenades and cars, plays levels headless, each to its end or a frame limit, several at once, and
-# the figures of each run are printed in a table, then the totals. Meant for a build with
+# Soak run: the bot, with its grenades and cars, plays levels headless, each to its end or a frame
+# limit, several at once, and the figures of each run are printed in a table, then the totals.
+# Meant for a build with
 # AddressSanitizer and UndefinedBehaviorSanitizer (./run soak): any sanitizer report, crash or
 # error line fails the run. Not part of the test suite.
 # Usage: tools/soak.sh GAME [LEVELS]   LEVELS: "1-60" (default), "7", "1-10 30 45-46"
