@@ -32,12 +32,13 @@ protected:
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
     }
 
-    void Key(Uint32 type, SDL_Keycode sym, Uint8 repeat = 0) {
+    void Key(Uint32 type, SDL_Keycode sym, Uint8 repeat = 0, SDL_Scancode at = SDL_SCANCODE_UNKNOWN) {
         SDL_Event e{};
         e.type = type;
         e.key.windowID = _windowId;
         e.key.repeat = repeat;
         e.key.keysym.sym = sym;
+        e.key.keysym.scancode = at;
         FeedSdlEvent(&e);
     }
     void Motion(int x, int y, int dx, int dy, Uint32 which = 0) {
@@ -95,6 +96,35 @@ TEST_F(SdlFeed, KeysByLabelWithRepeatsAndUnknownKeysIgnored) {
     EXPECT_FALSE(Input::GetKey("R"));
     world.Step(0.1);
     EXPECT_FALSE(Input::GetKey("R"));
+}
+
+// Keys are read by their physical position: on an AZERTY layout the key under the left hand that
+// a US keyboard labels W types "z" and is still W to the game; the top row's "&" is still 1.
+TEST_F(SdlFeed, KeysByPositionWhateverTheLayout) {
+    const struct {
+        SDL_Keycode label;
+        SDL_Scancode at;
+        const char* engineKey;
+    } cases[] = {
+        {SDLK_z, SDL_SCANCODE_W, "W"},
+        {SDLK_q, SDL_SCANCODE_A, "A"},
+        {SDLK_a, SDL_SCANCODE_Q, "Q"},
+        {SDLK_AMPERSAND, SDL_SCANCODE_1, "Alpha1"},
+        {SDLK_F3, SDL_SCANCODE_F3, "F3"},
+        {SDLK_LSHIFT, SDL_SCANCODE_LSHIFT, "LeftShift"},
+        {SDLK_COMMA, SDL_SCANCODE_M, "M"},
+        {SDLK_SPACE, SDL_SCANCODE_SPACE, "Space"},
+        {SDLK_RETURN, SDL_SCANCODE_RETURN, "Return"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.engineKey);
+        Key(SDL_KEYDOWN, c.label, 0, c.at);
+        world.Step(0.1);
+        EXPECT_TRUE(Input::GetKeyDown(c.engineKey));
+        Key(SDL_KEYUP, c.label, 0, c.at);
+        world.Step(0.1);
+        EXPECT_FALSE(Input::GetKey(c.engineKey));
+    }
 }
 
 TEST_F(SdlFeed, MouseIsFlippedToALowerLeftOriginWithUpMotionPositive) {
