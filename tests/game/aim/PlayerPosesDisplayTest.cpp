@@ -4,8 +4,6 @@
 // player-<pose>.png (the README's pictures).
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -27,6 +25,7 @@
 #include "platform/render/Window.h"
 #include "platform/scenes/SceneManager.h"
 #include "platform/store/PlayerPrefs.h"
+#include "tests/support/DisplayCapture.h"
 #include "tests/support/TempDataFolder.h"
 
 namespace HarnvikTest {
@@ -37,15 +36,7 @@ constexpr int kHeight = 720;
 
 class PlayerPoses : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() {
-        window = std::make_shared<Engine::Window>();
-        Engine::WindowSettings settings;
-        settings.width = kWidth;
-        settings.height = kHeight;
-        settings.vsync = false;
-        settings.resizable = false;
-        if (!window->Open(settings)) window.reset();
-    }
+    static void SetUpTestSuite() { window = TestSupport::OpenTestWindow(kWidth, kHeight); }
     static void TearDownTestSuite() { window.reset(); }
 
     void SetUp() override {
@@ -75,15 +66,7 @@ protected:
     /// that the gun's receiver is drawn where the camera math puts it, dark gunmetal.
     void Shoot(const std::string& pose, const Engine::Camera& camera, const Engine::Node& gunPart) {
         SCOPED_TRACE(pose);
-        const std::string temp = testing::TempDir() + "/player-" + pose + ".png";
-        ASSERT_TRUE(Engine::SaveScreenshot(temp));
-        if (const char* dir = std::getenv("HARNVIK_SCREENSHOT_DIR")) {
-            std::filesystem::create_directories(dir);
-            std::filesystem::copy_file(temp, std::string(dir) + "/player-" + pose + ".png",
-                                       std::filesystem::copy_options::overwrite_existing);
-        }
-        const auto image = Engine::Texture::LoadFile(temp);
-        std::filesystem::remove(temp);
+        const auto image = TestSupport::CaptureFrame("player-" + pose, true);
         ASSERT_TRUE(image);
         const Engine::Vector3 at = camera.WorldToScreenPoint(gunPart.Position());
         ASSERT_GT(at.z, 0.0f);

@@ -4,8 +4,6 @@
 // set, the sheet is also written there as soldier-poses.png (the README's picture).
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
@@ -24,6 +22,7 @@
 #include "platform/render/RenderSettings.h"
 #include "platform/render/Texture.h"
 #include "platform/render/Window.h"
+#include "tests/support/DisplayCapture.h"
 
 namespace HarnvikTest {
 namespace {
@@ -59,15 +58,7 @@ struct Pose {
 
 class SoldierPoseSheet : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() {
-        window = std::make_shared<Window>();
-        WindowSettings settings;
-        settings.width = kWidth;
-        settings.height = kHeight;
-        settings.vsync = false;
-        settings.resizable = false;
-        if (!window->Open(settings)) window.reset();
-    }
+    static void SetUpTestSuite() { window = TestSupport::OpenTestWindow(kWidth, kHeight); }
     static void TearDownTestSuite() { window.reset(); }
 
     void SetUp() override {
@@ -169,15 +160,7 @@ TEST_F(SoldierPoseSheet, PlayerAndEnemyInEveryPose) {
                                    {0.7f + 2.0f * static_cast<float>(i), 0.0f, -3.0f}, -15.0f, enemy[i]));
     for (int i = 0; i < 150; ++i) world->Step(1.0 / 60.0);
 
-    const std::string temp = testing::TempDir() + "/soldier-poses.png";
-    ASSERT_TRUE(SaveScreenshot(temp));
-    if (const char* dir = std::getenv("HARNVIK_SCREENSHOT_DIR")) {
-        std::filesystem::create_directories(dir);
-        std::filesystem::copy_file(temp, std::string(dir) + "/soldier-poses.png",
-                                   std::filesystem::copy_options::overwrite_existing);
-    }
-    const auto image = Texture::LoadFile(temp);
-    std::filesystem::remove(temp);
+    const auto image = TestSupport::CaptureFrame("soldier-poses", true);
     ASSERT_TRUE(image);
 
     // Each standing soldier's chest is drawn where the camera math puts it, and it is not the

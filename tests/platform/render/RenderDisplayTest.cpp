@@ -3,10 +3,8 @@
 // the blue one on the right, a shadow where the sun says, and the UI in screen pixels from the
 // lower left, turned quads turned. An upside-down, mirrored or black frame fails.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cmath>
-#include <filesystem>
 #include <string>
 
 #include "platform/core/Log.h"
@@ -21,6 +19,7 @@
 #include "platform/render/Texture.h"
 #include "platform/render/Window.h"
 #include "platform/ui/UiDrawList.h"
+#include "tests/support/DisplayCapture.h"
 
 namespace {
 using Engine::Color;
@@ -32,15 +31,7 @@ constexpr int kHeight = 270;
 /// One window for the suite; each test builds its own world on it.
 class RenderDisplayTest : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() {
-        window = std::make_shared<Engine::Window>();
-        Engine::WindowSettings settings;
-        settings.width = kWidth;
-        settings.height = kHeight;
-        settings.vsync = false;
-        settings.resizable = false;
-        if (!window->Open(settings)) window.reset();
-    }
+    static void SetUpTestSuite() { window = TestSupport::OpenTestWindow(kWidth, kHeight); }
     static void TearDownTestSuite() { window.reset(); }
 
     void SetUp() override {
@@ -61,11 +52,8 @@ protected:
     /// Draws a few frames and reads the last one back through a PNG file.
     std::shared_ptr<Engine::Texture> Shoot(const char* name) {
         for (int i = 0; i < 3; ++i) world->Step(1.0 / 60.0);
-        // The process id keeps suites run at once from other checkouts off each other's files.
-        const std::string path = testing::TempDir() + "/" + name + "-" + std::to_string(getpid()) + ".png";
-        EXPECT_TRUE(Engine::SaveScreenshot(path));
-        auto image = Engine::Texture::LoadFile(path);
-        std::filesystem::remove(path);
+        auto image = TestSupport::CaptureFrame(name);
+        EXPECT_TRUE(image);
         return image;
     }
 

@@ -1,0 +1,47 @@
+#pragma once
+
+// The real window and the screenshots of the display tests (run under Xvfb).
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "platform/render/RenderService.h"
+#include "platform/render/Texture.h"
+#include "platform/render/Window.h"
+
+namespace TestSupport {
+
+/// A fixed-size window without vsync, or null when there is no display.
+inline std::shared_ptr<Engine::Window> OpenTestWindow(int width, int height) {
+    auto window = std::make_shared<Engine::Window>();
+    Engine::WindowSettings settings;
+    settings.width = width;
+    settings.height = height;
+    settings.vsync = false;
+    settings.resizable = false;
+    if (!window->Open(settings)) window.reset();
+    return window;
+}
+
+/// The last drawn frame, read back through a PNG file of this process (suites run at once from
+/// other checkouts keep off each other's files). With `picture` and HARNVIK_SCREENSHOT_DIR set,
+/// the frame is also kept there as <picture>.png (the README's pictures). Null when the frame
+/// could not be written or read.
+inline std::shared_ptr<Engine::Texture> CaptureFrame(const std::string& name, bool picture = false) {
+    const std::string temp = testing::TempDir() + "/" + name + "-" + std::to_string(getpid()) + ".png";
+    if (!Engine::SaveScreenshot(temp)) return nullptr;
+    if (const char* dir = std::getenv("HARNVIK_SCREENSHOT_DIR"); picture && dir) {
+        std::filesystem::create_directories(dir);
+        std::filesystem::copy_file(temp, std::string(dir) + "/" + name + ".png",
+                                   std::filesystem::copy_options::overwrite_existing);
+    }
+    auto image = Engine::Texture::LoadFile(temp);
+    std::filesystem::remove(temp);
+    return image;
+}
+
+}  // namespace TestSupport
