@@ -10,6 +10,7 @@
 #include <memory>
 #include <vector>
 
+#include "bench/enemies/EnemyBenchYard.h"
 #include "game/common/GameTypes.h"
 #include "game/enemies/EnemyBehaviour.h"
 #include "game/enemies/EnemyWeapon.h"
@@ -40,16 +41,6 @@ protected:
     void Update() override { *out = Clock::now(); }
 };
 
-// The player as the enemies see him; silent and still.
-class StillPlayer : public Harnvik::PlayerBehaviour {
-protected:
-    void Awake() override {}
-    void Start() override {}
-    void Update() override {}
-    void LateUpdate() override {}
-    void FixedUpdate() override {}
-};
-
 double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
 
 void HundredEnemiesAttacking(benchmark::State& state, const char* templ) {
@@ -63,18 +54,7 @@ void HundredEnemiesAttacking(benchmark::State& state, const char* templ) {
 
     Clock::time_point begin, end;
     world.CreateNode("TicksBegin")->AddComponent<TickStamp>()->out = &begin;
-    Engine::Node* ground = world.CreateNode("Ground");
-    ground->SetPosition({0, -0.5f, 0});
-    ground->AddComponent<Engine::BoxCollider>()->size = {80, 1, 80};
-    world.CreateNode("NavMesh")->AddComponent<Engine::NavMeshSurface>();
-
-    Engine::Node* player = world.CreateNode("Player");
-    player->SetTag("Player");
-    player->SetLayer(Engine::LayerMask::NameToLayer("Player"));
-    auto* mover = player->AddComponent<Engine::CharacterController>();
-    mover->height = 1.8f;
-    mover->center = {0, 0.9f, 0};
-    player->AddComponent<StillPlayer>();
+    Engine::Node* player = EnemyBench::AddYard(world);
 
     auto soldier = Engine::Assets::Load<Engine::Prefab>(templ);
     auto bullet = Engine::Prefab::FromString(R"({"root": {"name": "BenchBullet"}})", "bench bullet");

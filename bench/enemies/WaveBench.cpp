@@ -20,6 +20,7 @@
 #include <memory>
 #include <vector>
 
+#include "bench/enemies/EnemyBenchYard.h"
 #include "game/common/GameTypes.h"
 #include "game/enemies/EnemyBehaviour.h"
 #include "game/enemies/EnemySpawner.h"
@@ -40,16 +41,6 @@
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-// The player as the enemies see him; silent and still.
-class StillPlayer : public Harnvik::PlayerBehaviour {
-protected:
-    void Awake() override {}
-    void Start() override {}
-    void Update() override {}
-    void LateUpdate() override {}
-    void FixedUpdate() override {}
-};
 
 // Kills every living enemy soldier `after` seconds after it first showed up.
 class Reaper : public Engine::Component {
@@ -124,18 +115,7 @@ struct WaveScene {
         Harnvik::RegisterGameTypes();
         Engine::Random::InitState(5);
         Engine::AddEngineServices(world, nullptr, true);
-        Engine::Node* ground = world.CreateNode("Ground");
-        ground->SetPosition({0, -0.5f, 0});
-        ground->AddComponent<Engine::BoxCollider>()->size = {80, 1, 80};
-        world.CreateNode("NavMesh")->AddComponent<Engine::NavMeshSurface>();
-
-        Engine::Node* player = world.CreateNode("Player");
-        player->SetTag("Player");
-        player->SetLayer(Engine::LayerMask::NameToLayer("Player"));
-        auto* mover = player->AddComponent<Engine::CharacterController>();
-        mover->height = 1.8f;
-        mover->center = {0, 0.9f, 0};
-        player->AddComponent<StillPlayer>();
+        EnemyBench::AddYard(world);
 
         Engine::Node* node = world.CreateNode("Spawner");
         Engine::Node* point = world.CreateNode("Point", node);
