@@ -324,6 +324,34 @@ void SetVertexLayout() {
     glVertexAttribPointer(3, 4, GL_FLOAT, GL_FALSE, kVertexStride, Offset(8 * sizeof(float)));
 }
 
+/// (Re)allocates a frame buffer with an RGBA8 colour texture (nearest filtering) and a
+/// depth-stencil render buffer of width x height, creating the three objects on first use; logs
+/// one error line naming `what` when the result is incomplete. Leaves the frame buffer bound.
+void AllocateColorDepthTarget(GLuint& fbo, GLuint& color, GLuint& depth, int width, int height,
+                              bool clampToEdge, const std::string& what) {
+    if (!fbo) {
+        glGenFramebuffers(1, &fbo);
+        glGenTextures(1, &color);
+        glGenRenderbuffers(1, &depth);
+    }
+    glBindTexture(GL_TEXTURE_2D, color);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    if (clampToEdge) {
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    }
+    glBindRenderbuffer(GL_RENDERBUFFER, depth);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, width, height);
+    glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, color, 0);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, depth);
+    if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
+        Log::Error("Renderer: " + what + " of " + std::to_string(width) + "x" + std::to_string(height) +
+                   " is incomplete");
+}
+
 struct GpuMesh {
     std::weak_ptr<const Mesh> source;
     std::uint64_t version = 0;
@@ -525,23 +553,7 @@ GlBackend::~GlBackend() {
 
 void GlBackend::EnsureTarget(int width, int height) {
     if (_fbo && width == _fboWidth && height == _fboHeight) return;
-    if (!_fbo) {
-        glGenFramebuffers(1, &_fbo);
-        glGenTextures(1, &_fboColor);
-        glGenRenderbuffers(1, &_fboDepth);
-    }
-    glBindTexture(GL_TEXTURE_2D, _fboColor);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-    glBindRenderbuffer(GL_RENDERBUFFER, _fboDepth);
-    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, width, height);
-    glBindFramebuffer(GL_FRAMEBUFFER, _fbo);
-    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, _fboColor, 0);
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, _fboDepth);
-    if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
-        Log::Error("Renderer: the frame buffer of " + std::to_string(width) + "x" + std::to_string(height) +
-                   " is incomplete");
+    AllocateColorDepthTarget(_fbo, _fboColor, _fboDepth, width, height, false, "the frame buffer");
     _fboWidth = width;
     _fboHeight = height;
     _drewFrame = false;
@@ -550,25 +562,8 @@ void GlBackend::EnsureTarget(int width, int height) {
 void GlBackend::EnsureSceneTarget(int width, int height) {
     _scaled = width != _fboWidth || height != _fboHeight;
     if (_scaled && (!_sceneFbo || width != _sceneWidth || height != _sceneHeight)) {
-        if (!_sceneFbo) {
-            glGenFramebuffers(1, &_sceneFbo);
-            glGenTextures(1, &_sceneColor);
-            glGenRenderbuffers(1, &_sceneDepth);
-        }
-        glBindTexture(GL_TEXTURE_2D, _sceneColor);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-        glBindRenderbuffer(GL_RENDERBUFFER, _sceneDepth);
-        glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, width, height);
-        glBindFramebuffer(GL_FRAMEBUFFER, _sceneFbo);
-        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, _sceneColor, 0);
-        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, _sceneDepth);
-        if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
-            Log::Error("Renderer: the 3D view's frame buffer of " + std::to_string(width) + "x" +
-                       std::to_string(height) + " is incomplete");
+        AllocateColorDepthTarget(_sceneFbo, _sceneColor, _sceneDepth, width, height, true,
+                                 "the 3D view's frame buffer");
         _sceneWidth = width;
         _sceneHeight = height;
     }
