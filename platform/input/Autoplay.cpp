@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 
+#include "platform/animation/Animator.h"
 #include "platform/core/Mathf.h"
 #include "platform/core/Node.h"
 #include "platform/core/Time.h"
@@ -11,6 +13,7 @@
 #include "platform/physics/Rigidbody.h"
 #include "platform/render/Camera.h"
 #include "platform/render/ParticleSystem.h"
+#include "platform/ui/Text.h"
 
 namespace Engine {
 namespace {
@@ -22,6 +25,17 @@ constexpr int kReplanFrames = 30;
 constexpr int kStuckCheckFrames = 90;
 const Vector3 kEye{0.0f, 1.5f, 0.0f};
 const Vector3 kChest{0.0f, 1.2f, 0.0f};
+const Vector3 kHead{0.0f, 1.65f, 0.0f};
+const Vector3 kHips{0.0f, 0.95f, 0.0f};
+/// The HUD label that shows "reserve/magazine".
+constexpr const char* kAmmoLabel = "BulletCount";
+/// How far sideways (metres) the bot looks for a clear view past a corner.
+constexpr float kPeekStep = 0.8f;
+/// Frames of one sway to a side while shooting.
+constexpr int kSwayFrames = 40;
+/// Frames the bot side-steps to see past a corner, then frames it walks before it tries again.
+constexpr int kPeekFrames = 60;
+constexpr int kPeekRestFrames = 120;
 
 float SignedAngle(float degrees) {
     float a = std::fmod(degrees + 180.0f, 360.0f);
@@ -93,12 +107,61 @@ void AutoplayService::ReleaseAll() {
         if (_held[i]) Hold(static_cast<KeyCode>(i), false);
 }
 
-bool AutoplayService::CanSee(Vector3 from, const Node& target) const {
+bool AutoplayService::CanSee(Vector3 from, Vector3 point) const {
     // Only level geometry blocks the view: other soldiers, triggers and the player do not.
     int mask = 1 << 0;
     const int ground = LayerMask::NameToLayer("Ground");
     if (ground >= 0) mask |= 1 << ground;
-    return !Physics::Linecast(from, target.Position() + kChest, mask, QueryTriggers::Ignore);
+    return !Physics::Linecast(from, point, mask, QueryTriggers::Ignore);
+}
+
+bool AutoplayService::SightPoint(Vector3 eye, Vector3 view, const Node& target, Vector3& point) const {
+    // Where a person looks on the posed body: the torso (between spine and chest), else whatever
+    // shows over or past cover. Without a skeleton, fixed heights on the root.
+    const Vector3 root = target.Position();
+    Vector3 points[3] = {root + kChest, root + kHead, root + kHips};
+    const auto* animator = target.GetComponent<Animator>();
+    if (!animator) animator = target.GetComponentInChildren<Animator>();
+    if (animator) {
+        const Node* spine = animator->GetBoneTransform(HumanBodyBones::Spine);
+        const Node* chest = animator->GetBoneTransform(HumanBodyBones::Chest);
+        const Node* head = animator->GetBoneTransform(HumanBodyBones::Head);
+        const Node* hips = animator->GetBoneTransform(HumanBodyBones::Hips);
+        if (spine && chest) points[0] = (spine->Position() + chest->Position()) * 0.5f;
+        if (head) points[1] = head->Position() + Vector3{0.0f, 0.08f, 0.0f};
+        if (hips) points[2] = hips->Position();
+    }
+    for (const Vector3& p : points) {
+        if (CanSee(eye, p) && CanSee(view, p)) {
+            point = p;
+            return true;
+        }
+    }
+    return false;
+}
+
+bool AutoplayService::ReadAmmo(int& reserve, int& magazine) {
+    Node* node = World::Current().FindNode(kAmmoLabel);
+    const auto* label = node ? node->GetComponent<Text>() : nullptr;
+    if (!label) return false;
+    const std::string& text = label->text;
+    const auto slash = text.find('/');
+    if (slash == std::string::npos) return false;
+    char* end = nullptr;
+    reserve = static_cast<int>(std::strtol(text.c_str(), &end, 10));
+    if (end != text.c_str() + slash) return false;
+    magazine = static_cast<int>(std::strtol(text.c_str() + slash + 1, &end, 10));
+    if (end == text.c_str() + slash + 1) return false;
+    _magazineSeen = std::max(_magazineSeen, magazine);
+    return true;
+}
+
+int AutoplayService::PeekSide(Node& camera, Vector3 point) const {
+    for (const int side : {-1, 1}) {
+        const Vector3 shifted = camera.Position() + camera.Right() * (kPeekStep * static_cast<float>(side));
+        if (CanSee(shifted, point)) return side;
+    }
+    return 0;
 }
 
 Node* AutoplayService::PickTarget(Node& player, Vector3 view, bool& visible) {
@@ -107,8 +170,10 @@ Node* AutoplayService::PickTarget(Node& player, Vector3 view, bool& visible) {
     const Vector3 eye = player.Position() + kEye;
     Node* nearest = nullptr;
     Node* nearestSeen = nullptr;
+    Vector3 seenPoint;
     float best = Mathf::Infinity;
     float bestSeen = Mathf::Infinity;
+    Vector3 point;
     for (const auto& root : World::Current().Roots()) {
         if (!IsLiveEnemy(*root)) continue;
         const float d = Vector3::Distance(player.Position(), root->Position());
@@ -116,20 +181,23 @@ Node* AutoplayService::PickTarget(Node& player, Vector3 view, bool& visible) {
             best = d;
             nearest = root.get();
         }
-        if (d < _settings.engageDistance && d < bestSeen && CanSee(eye, *root) && CanSee(view, *root)) {
+        if (d < _settings.engageDistance && d < bestSeen && SightPoint(eye, view, *root, point)) {
             bestSeen = d;
             nearestSeen = root.get();
+            seenPoint = point;
         }
     }
     // Keep shooting at the one in the sights while it lives and stays in view.
     Node* current = _target.Get();
     if (current && IsLiveEnemy(*current) &&
         Vector3::Distance(player.Position(), current->Position()) < _settings.engageDistance &&
-        CanSee(eye, *current) && CanSee(view, *current)) {
+        SightPoint(eye, view, *current, point)) {
         visible = true;
+        _aimPoint = point;
         return current;
     }
     visible = nearestSeen != nullptr;
+    if (visible) _aimPoint = seenPoint;
     return nearestSeen ? nearestSeen : nearest;
 }
 
@@ -429,25 +497,34 @@ void AutoplayService::Decide() {
         _activity = "grenade";
         return;
     }
+    int reserve = 0;
+    int magazine = 0;
+    const bool hud = ReadAmmo(reserve, magazine);
     if (visible) {
+        _peekUntil = std::min(_peekUntil, _frame);
         Hold(KeyCode::W, false);
         Hold(KeyCode::LeftShift, false);
-        Hold(KeyCode::A, false);
-        Hold(KeyCode::D, false);
         Hold(KeyCode::Space, false);
-        const Vector3 chest = target->Position() + kChest;
-        Turn(view, chest, true);
+        Turn(view, _aimPoint, true);
         // On target when the view's miss at the target's range is within a torso's half-width.
-        const float range = std::max(1.0f, Vector3::Distance(view.Position(), chest));
-        const float yawTolerance = std::max(1.0f, std::atan2(0.22f, range) * kRadToDeg);
-        const float pitchTolerance = std::max(1.5f, std::atan2(0.35f, range) * kRadToDeg);
+        const float range = std::max(1.0f, Vector3::Distance(view.Position(), _aimPoint));
+        const float yawTolerance = std::max(0.5f, std::atan2(0.18f, range) * kRadToDeg);
+        const float pitchTolerance = std::max(0.7f, std::atan2(0.25f, range) * kRadToDeg);
         const bool onTarget =
             std::fabs(_aimYawError) < yawTolerance && std::fabs(_aimPitchError) < pitchTolerance;
-        const bool reload = _fireSinceReload >= _settings.fireSecondsPerReload;
+        // An empty magazine is refilled at once; a part-used one waits for a quiet moment.
+        const bool empty =
+            hud ? magazine == 0 && reserve > 0 : _fireSinceReload >= _settings.fireSecondsPerReload;
+        const bool reload = empty && !_held[static_cast<std::size_t>(KeyCode::R)];
         Hold(KeyCode::R, reload);
         if (reload) _fireSinceReload = 0.0f;
-        Hold(KeyCode::Mouse0, onTarget && !reload);
-        if (onTarget && !reload) _fireSinceReload += Time::DeltaTime();
+        Hold(KeyCode::Mouse0, onTarget && !empty);
+        if (onTarget && !empty) _fireSinceReload += Time::DeltaTime();
+        // Sway from side to side while shooting: a shot aimed a moment ago then misses.
+        const bool sway = _settings.sway && onTarget;
+        const bool left = (_frame / kSwayFrames) % 2 == 0;
+        Hold(KeyCode::A, sway && left);
+        Hold(KeyCode::D, sway && !left);
         _activity = onTarget ? "fire" : "aim";
         _path.corners.clear();
         return;
@@ -458,12 +535,52 @@ void AutoplayService::Decide() {
         _activity = "board";
         return;
     }
-    // Between fights a part-used magazine is topped up.
-    const bool reload = _fireSinceReload > 0.0f && !_held[static_cast<std::size_t>(KeyCode::R)];
+    // Between fights a magazine under half full is topped up.
+    const bool low = hud ? reserve > 0 && magazine * 2 < std::max(1, _magazineSeen) : _fireSinceReload > 0.0f;
+    const bool reload = low && !_held[static_cast<std::size_t>(KeyCode::R)];
     Hold(KeyCode::R, reload);
     if (reload) _fireSinceReload = 0.0f;
+
+    // A soldier the eyes see past a corner that hides it from the camera: step aside to see it.
+    if (Peek(*player, view)) {
+        _activity = "peek";
+        return;
+    }
     Walk(*player, view, *target);
     _activity = "walk";
+}
+
+bool AutoplayService::Peek(Node& player, Node& camera) {
+    const bool inWindow = _frame < _peekUntil;
+    if (!inWindow && _frame < _peekUntil + kPeekRestFrames) return false;
+    const Vector3 eye = player.Position() + kEye;
+    Node* best = nullptr;
+    Vector3 bestPoint;
+    float bestDistance = _settings.engageDistance;
+    Vector3 point;
+    for (const auto& root : World::Current().Roots()) {
+        if (!IsLiveEnemy(*root)) continue;
+        const float d = Vector3::Distance(player.Position(), root->Position());
+        if (d < bestDistance && SightPoint(eye, eye, *root, point)) {
+            bestDistance = d;
+            best = root.get();
+            bestPoint = point;
+        }
+    }
+    if (!best) {
+        _peekUntil = std::min(_peekUntil, _frame);
+        return false;
+    }
+    if (!inWindow) _peekUntil = _frame + kPeekFrames;
+    Hold(KeyCode::W, false);
+    Hold(KeyCode::LeftShift, false);
+    Hold(KeyCode::Space, false);
+    Turn(camera, bestPoint, false);
+    // Sideways only once facing it: the camera's right is then across the line of sight.
+    const int side = std::fabs(_aimYawError) < 20.0f ? PeekSide(camera, bestPoint) : 0;
+    Hold(KeyCode::A, side < 0);
+    Hold(KeyCode::D, side > 0);
+    return true;
 }
 
 }  // namespace Engine

@@ -23,6 +23,11 @@ namespace Engine {
 /// it at them, F again to get out. They take effect at the next
 /// frame's input poll, as a person's would. It never calls gameplay code and uses no clock or
 /// random source of its own, so a seeded, fixed-step run replays exactly.
+///
+/// It fights as a person would: it aims at the torso of the posed body (the head or hips when
+/// only those show), side-steps to clear the camera's view of a soldier its eyes already see
+/// past a corner, reloads when the HUD's magazine count runs low (between fights unless empty),
+/// and sways from side to side while it shoots so that aimed shots at it land less often.
 class AutoplayService : public EngineService {
 public:
     struct Settings {
@@ -34,13 +39,15 @@ public:
         bool touch = false;
         /// Fire at a seen enemy closer than this (metres); walk toward farther ones.
         float engageDistance = 45.0f;
-        /// Seconds of held fire after which the bot reloads.
+        /// Seconds of held fire after which the bot reloads when the HUD shows no ammunition count.
         float fireSecondsPerReload = 3.5f;
         /// Also throw grenades at groups (closing in on a group beyond a throw at most
         /// `grenadeApproaches` times a level) and board cars to drive at far enemies. Off by
         /// default: the plain bot's runs are the ones the end-to-end tests pin down.
         bool tactics = false;
         int grenadeApproaches = 2;
+        /// Strafe from side to side while shooting.
+        bool sway = true;
     };
 
     explicit AutoplayService(InputService& input);
@@ -62,7 +69,14 @@ private:
     float MaxPixels() const { return _touch ? 2.0f * kMaxMousePixels : kMaxMousePixels; }
     static constexpr float kMaxMousePixels = 60.0f;
     Node* PickTarget(Node& player, Vector3 view, bool& visible);
-    bool CanSee(Vector3 from, const Node& target) const;
+    /// A point of the target's body (torso first, then head, then hips) that both the eye and
+    /// the view see; false when none is.
+    bool SightPoint(Vector3 eye, Vector3 view, const Node& target, Vector3& point) const;
+    bool CanSee(Vector3 from, Vector3 point) const;
+    /// Reads the HUD's "reserve/magazine" count; false without one.
+    bool ReadAmmo(int& reserve, int& magazine);
+    /// Side to step (-1 left, +1 right) so the view clears toward `point`, 0 when neither does.
+    int PeekSide(Node& camera, Vector3 point) const;
     void Hold(KeyCode key, bool held);
     void ReleaseAll();
     void Turn(Node& camera, Vector3 point, bool tracking);
@@ -85,6 +99,9 @@ private:
     /// Drives the car at the target, backs out when stuck, gets out when done.
     void Drive(Node& player, Node& car, Node* target);
     void Tap(KeyCode key);
+    /// Side-steps toward a clear view of the nearest soldier the eyes see but the camera does
+    /// not, for a short window; false when there is none (or the bot is resting from a peek).
+    bool Peek(Node& player, Node& camera);
 
     InputService& _input;
     Settings _settings;
@@ -98,6 +115,10 @@ private:
     Vector3 _lastCheckPosition;
     std::int64_t _unstuckUntil = 0;
     float _fireSinceReload = 0.0f;
+    int _magazineSeen = 0;
+    Vector3 _aimPoint;
+    int _peekSide = 0;
+    std::int64_t _peekUntil = 0;
     float _aimYawError = 180.0f;
     float _aimPitchError = 90.0f;
     int _strafeSide = 1;
