@@ -13,6 +13,7 @@
 #include "platform/physics/Rigidbody.h"
 #include "platform/render/Camera.h"
 #include "platform/render/ParticleSystem.h"
+#include "platform/ui/Slider.h"
 #include "platform/ui/Text.h"
 
 namespace Engine {
@@ -29,6 +30,9 @@ const Vector3 kHead{0.0f, 1.65f, 0.0f};
 const Vector3 kHips{0.0f, 0.95f, 0.0f};
 /// The HUD label that shows "reserve/magazine".
 constexpr const char* kAmmoLabel = "BulletCount";
+/// The HUD's health bar, and how long after a drop of it the bot counts itself under fire.
+constexpr const char* kHealthBar = "HealthBar";
+constexpr int kUnderFireFrames = 90;
 /// How far sideways (metres) the bot looks for a clear view past a corner.
 constexpr float kPeekStep = 0.8f;
 /// Frames of one sway to a side while shooting.
@@ -108,10 +112,13 @@ void AutoplayService::ReleaseAll() {
 }
 
 bool AutoplayService::CanSee(Vector3 from, Vector3 point) const {
-    // Only level geometry blocks the view: other soldiers, triggers and the player do not.
+    // Level geometry and cars block the view and the shot: other soldiers, triggers and the
+    // player do not.
     int mask = 1 << 0;
-    const int ground = LayerMask::NameToLayer("Ground");
-    if (ground >= 0) mask |= 1 << ground;
+    for (const char* layer : {"Ground", "Vehicle"}) {
+        const int index = LayerMask::NameToLayer(layer);
+        if (index >= 0) mask |= 1 << index;
+    }
     return !Physics::Linecast(from, point, mask, QueryTriggers::Ignore);
 }
 
@@ -154,6 +161,16 @@ bool AutoplayService::ReadAmmo(int& reserve, int& magazine) {
     if (end == text.c_str() + slash + 1) return false;
     _magazineSeen = std::max(_magazineSeen, magazine);
     return true;
+}
+
+bool AutoplayService::UnderFire() {
+    Node* node = World::Current().FindNode(kHealthBar);
+    const auto* bar = node ? node->GetComponent<Slider>() : nullptr;
+    if (bar) {
+        if (bar->Value() < _health) _hitFrame = _frame;
+        _health = bar->Value();
+    }
+    return _frame - _hitFrame < kUnderFireFrames;
 }
 
 int AutoplayService::PeekSide(Node& camera, Vector3 point) const {
@@ -493,6 +510,12 @@ void AutoplayService::Decide() {
         return;
     }
 
+    // Hit a moment ago: fight back rather than walk up to a group or wait for a blast.
+    if (UnderFire() && (_grenadePhase == 3 || (_grenadePhase == 0 && _approachSince >= 0))) {
+        _grenadePhase = 0;
+        _approachSince = -1;
+        _nextGrenadeFrame = std::max(_nextGrenadeFrame, _frame + kGrenadeCooldown);
+    }
     if ((visible || _grenadePhase >= 2) && ThrowGrenade(*player, view, *target)) {
         _activity = "grenade";
         return;

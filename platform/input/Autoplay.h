@@ -75,6 +75,8 @@ private:
     bool CanSee(Vector3 from, Vector3 point) const;
     /// Reads the HUD's "reserve/magazine" count; false without one.
     bool ReadAmmo(int& reserve, int& magazine);
+    /// Whether the HUD's health bar dropped within the last moments (it is read each call).
+    bool UnderFire();
     /// Side to step (-1 left, +1 right) so the view clears toward `point`, 0 when neither does.
     int PeekSide(Node& camera, Vector3 point) const;
     void Hold(KeyCode key, bool held);
@@ -116,6 +118,8 @@ private:
     std::int64_t _unstuckUntil = 0;
     float _fireSinceReload = 0.0f;
     int _magazineSeen = 0;
+    float _health = 1e9f;
+    std::int64_t _hitFrame = -1000;
     Vector3 _aimPoint;
     int _peekSide = 0;
     std::int64_t _peekUntil = 0;
