@@ -69,6 +69,7 @@ Node* Node::AddChild(std::unique_ptr<Node> child) {
     if (_world) return _world->Attach(std::move(child), this);
     Node* raw = child.get();
     raw->_parent = this;
+    raw->MarkPlacementChanged();
     _children.push_back(std::move(child));
     raw->RefreshActive(_activeInHierarchy);
     return raw;
@@ -122,6 +123,7 @@ std::unique_ptr<Node> Node::DetachFromParent() {
     std::unique_ptr<Node> self = std::move(*it);
     siblings.erase(it);
     _parent = nullptr;
+    MarkPlacementChanged();
     return self;
 }
 
@@ -153,6 +155,7 @@ void Node::SetParent(Node* parent, bool worldPositionStays) {
         _localScale = {safeDiv(scale.x, parentScale.x), safeDiv(scale.y, parentScale.y),
                        safeDiv(scale.z, parentScale.z)};
     }
+    MarkPlacementChanged();
     RefreshActive(_parent ? _parent->_activeInHierarchy : true);
 }
 
@@ -160,12 +163,20 @@ Vector3 Node::Position() const { return _parent ? _parent->TransformPoint(_local
 
 void Node::SetPosition(Vector3 position) {
     _localPosition = _parent ? _parent->InverseTransformPoint(position) : position;
+    MarkPlacementChanged();
 }
 
-Quaternion Node::Rotation() const { return _parent ? _parent->Rotation() * _localRotation : _localRotation; }
+Quaternion Node::Rotation() const {
+    if (_rotationDirty) {
+        _worldRotation = _parent ? _parent->Rotation() * _localRotation : _localRotation;
+        _rotationDirty = false;
+    }
+    return _worldRotation;
+}
 
 void Node::SetRotation(Quaternion rotation) {
     _localRotation = (_parent ? _parent->Rotation().Inverse() * rotation : rotation).Normalized();
+    MarkPlacementChanged();
 }
 
 Vector3 Node::LossyScale() const {
@@ -187,6 +198,7 @@ void Node::Rotate(Vector3 euler, Space relativeTo) {
     const Quaternion delta = Quaternion::Euler(euler);
     if (relativeTo == Space::Self) {
         _localRotation = (_localRotation * delta).Normalized();
+        MarkPlacementChanged();
     } else {
         SetRotation(delta * Rotation());
     }
@@ -195,6 +207,7 @@ void Node::Rotate(Vector3 euler, Space relativeTo) {
 void Node::Rotate(Vector3 axis, float degrees, Space relativeTo) {
     if (relativeTo == Space::Self) {
         _localRotation = (_localRotation * Quaternion::AngleAxis(degrees, axis)).Normalized();
+        MarkPlacementChanged();
     } else {
         SetRotation(Quaternion::AngleAxis(degrees, axis) * Rotation());
     }
@@ -207,8 +220,19 @@ void Node::RotateAround(Vector3 point, Vector3 axis, float degrees) {
 }
 
 Matrix4x4 Node::LocalToWorldMatrix() const {
-    const Matrix4x4 local = Matrix4x4::TRS(_localPosition, _localRotation, _localScale);
-    return _parent ? _parent->LocalToWorldMatrix() * local : local;
+    if (_matrixDirty) {
+        const Matrix4x4 local = Matrix4x4::TRS(_localPosition, _localRotation, _localScale);
+        _worldMatrix = _parent ? _parent->LocalToWorldMatrix() * local : local;
+        _matrixDirty = false;
+    }
+    return _worldMatrix;
+}
+
+void Node::MarkPlacementChanged() {
+    if (_matrixDirty && _rotationDirty) return;
+    _matrixDirty = true;
+    _rotationDirty = true;
+    for (auto& child : _children) child->MarkPlacementChanged();
 }
 
 Component* Node::AddComponent(const TypeInfo& type) {

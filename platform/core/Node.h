@@ -69,17 +69,29 @@ public:
     Vector3 Position() const;
     void SetPosition(Vector3 position);
     Vector3 LocalPosition() const { return _localPosition; }
-    void SetLocalPosition(Vector3 p) { _localPosition = p; }
+    void SetLocalPosition(Vector3 p) {
+        _localPosition = p;
+        MarkPlacementChanged();
+    }
     Quaternion Rotation() const;
     void SetRotation(Quaternion rotation);
     Quaternion LocalRotation() const { return _localRotation; }
-    void SetLocalRotation(Quaternion r) { _localRotation = r.Normalized(); }
+    void SetLocalRotation(Quaternion r) {
+        _localRotation = r.Normalized();
+        MarkPlacementChanged();
+    }
     Vector3 EulerAngles() const { return Rotation().EulerAngles(); }
     void SetEulerAngles(Vector3 euler) { SetRotation(Quaternion::Euler(euler)); }
     Vector3 LocalEulerAngles() const { return _localRotation.EulerAngles(); }
-    void SetLocalEulerAngles(Vector3 euler) { _localRotation = Quaternion::Euler(euler); }
+    void SetLocalEulerAngles(Vector3 euler) {
+        _localRotation = Quaternion::Euler(euler);
+        MarkPlacementChanged();
+    }
     Vector3 LocalScale() const { return _localScale; }
-    void SetLocalScale(Vector3 s) { _localScale = s; }
+    void SetLocalScale(Vector3 s) {
+        _localScale = s;
+        MarkPlacementChanged();
+    }
     Vector3 LossyScale() const;
 
     Vector3 Forward() const { return Rotation() * Vector3::Forward(); }
@@ -93,6 +105,7 @@ public:
     void Rotate(Vector3 axis, float degrees, Space relativeTo = Space::Self);
     void RotateAround(Vector3 point, Vector3 axis, float degrees);
 
+    /// Kept from the last call until this node's or an ancestor's placement or parent changes.
     Matrix4x4 LocalToWorldMatrix() const;
     Matrix4x4 WorldToLocalMatrix() const { return LocalToWorldMatrix().Inverse(); }
     Vector3 TransformPoint(Vector3 p) const { return LocalToWorldMatrix().MultiplyPoint3x4(p); }
@@ -172,6 +185,9 @@ private:
 
     void Attach(std::unique_ptr<Component> component, const TypeInfo* type);
     void RefreshActive(bool parentActive);
+    /// The local placement or the parent changed: the world placement of this node and its
+    /// subtree is computed again when next asked for.
+    void MarkPlacementChanged();
     void CollectActiveChanges(bool parentActive, std::vector<Node*>& changed);
     std::unique_ptr<Node> DetachFromParent();
 
@@ -190,6 +206,12 @@ private:
     Vector3 _localPosition;
     Quaternion _localRotation;
     Vector3 _localScale = Vector3::One();
+    // World placement, cached. A clean node has clean ancestors, so a dirty node's subtree is
+    // dirty too and marking can stop at the first dirty node.
+    mutable Matrix4x4 _worldMatrix;
+    mutable Quaternion _worldRotation;
+    mutable bool _matrixDirty = true;
+    mutable bool _rotationDirty = true;
 };
 
 }  // namespace Engine

@@ -55,6 +55,7 @@ Node* World::CreateNode(std::string name, Node* parent) {
 Node* World::Attach(std::unique_ptr<Node> detached, Node* parent) {
     Node* node = detached.get();
     node->_parent = parent;
+    node->MarkPlacementChanged();
     if (parent) {
         parent->_children.push_back(std::move(detached));
     } else {

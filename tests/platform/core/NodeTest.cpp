@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <vector>
+
 #include "platform/core/Log.h"
 #include "platform/core/World.h"
 
@@ -139,4 +142,62 @@ TEST(Node, DelayedRemovalHoldsWhileTimeIsFrozen) {
     Time::SetTimeScale(1.0f);
     for (int i = 0; i < 25; ++i) world.Step(0.05);
     EXPECT_FALSE(node);
+}
+
+TEST(Node, CachedWorldPlacementFollowsEveryChangeAboveAndBelow) {
+    World world;
+    Node* root = world.CreateNode("Root");
+    Node* arm = world.CreateNode("Arm", root);
+    Node* hand = world.CreateNode("Hand", arm);
+    hand->SetLocalPosition({0, 0, 1});
+    auto near = [](Vector3 a, Vector3 b) { return Vector3::Distance(a, b) < 1e-4f; };
+    EXPECT_TRUE(near(hand->Position(), {0, 0, 1}));  // cached from here on
+
+    struct Step {
+        const char* what;
+        std::function<void()> change;
+        Vector3 expected;
+    };
+    Node* other = world.CreateNode("Other");
+    other->SetPosition({10, 0, 0});
+    const std::vector<Step> steps = {
+        {"root moves",
+         [&] {
+             root->SetPosition({1, 0, 0});
+         },
+         {1, 0, 1}},
+        {"arm turns",
+         [&] {
+             arm->SetLocalRotation(Quaternion::Euler({0, 90, 0}));
+         },
+         {2, 0, 0}},
+        {"root scales",
+         [&] {
+             root->SetLocalScale({2, 2, 2});
+         },
+         {3, 0, 0}},
+        {"arm rotates back in its own axes",
+         [&] {
+             arm->Rotate({0, -90, 0});
+         },
+         {1, 0, 2}},
+        {"hand moves in world space",
+         [&] {
+             hand->SetPosition({5, 5, 5});
+         },
+         {5, 5, 5}},
+        {"arm changes parent, keeping its place", [&] { arm->SetParent(other); }, {5, 5, 5}},
+        {"the new parent moves",
+         [&] {
+             other->Translate({0, 1, 0}, Space::World);
+         },
+         {5, 6, 5}},
+        {"arm changes parent, keeping its local values", [&] { arm->SetParent(nullptr, false); }, {-5, 5, 5}},
+    };
+    for (const Step& s : steps) {
+        s.change();
+        EXPECT_TRUE(near(hand->Position(), s.expected)) << s.what;
+        EXPECT_TRUE(near(hand->LocalToWorldMatrix().MultiplyPoint3x4({}), s.expected)) << s.what;
+    }
+    EXPECT_TRUE(near(hand->Forward(), arm->Forward()));
 }
