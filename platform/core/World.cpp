@@ -100,6 +100,19 @@ void World::Register(Component& component) {
     component._slot = static_cast<std::int64_t>(_components.size());
     component._joinedFrame = _clock.frameCount;
     _components.push_back(&component);
+    for (auto& [type, list] : _typeIndex)
+        if (void* cast = list.cast(component)) list.items.push_back({&component, cast});
+}
+
+const World::TypedList& World::ListOf(std::type_index type, CastFn cast) const {
+    auto it = _typeIndex.find(type);
+    if (it != _typeIndex.end()) return it->second;
+    TypedList& list = _typeIndex[type];
+    list.cast = cast;
+    for (Component* c : _components)
+        if (c)
+            if (void* as = cast(*c)) list.items.push_back({c, as});
+    return list;
 }
 
 void World::WakeIfReady(Component& c) {
@@ -264,6 +277,9 @@ void World::Unregister(Component& c) {
         _components[static_cast<std::size_t>(c._slot)] = nullptr;
         c._slot = -1;
         _needsCompaction = true;
+        for (auto& [type, list] : _typeIndex)
+            if (list.cast(c))
+                std::erase_if(list.items, [&](const TypedEntry& e) { return e.component == &c; });
     }
     std::erase_if(_timedCalls, [&](const TimedCall& t) { return t.owner == &c; });
     StopTasks(c, {});

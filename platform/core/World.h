@@ -74,20 +74,21 @@ public:
     /// An active node by name, or by path from a root ("Canvas/PausePanel").
     Node* FindNode(std::string_view nameOrPath) const;
     const std::vector<std::unique_ptr<Node>>& Roots() const { return _roots; }
-    /// Every live component of type T in the scene's order (active or not).
+    /// Every live component of type T (or implementing T) in the scene's order, active or not.
+    /// Served from a per-type list that is built on the first look-up of T and kept as
+    /// components join and leave, so a look-up never scans the world.
     template <class T>
     std::vector<T*> FindComponents() const {
         std::vector<T*> out;
-        for (Component* c : _components)
-            if (c && !c->_removing)
-                if (auto* t = dynamic_cast<T*>(c)) out.push_back(t);
+        for (const TypedEntry& e : ListOf(typeid(T), &CastTo<T>).items)
+            if (!e.component->_removing) out.push_back(static_cast<T*>(e.cast));
         return out;
     }
+    /// The first live, active and enabled component of type T, or nullptr.
     template <class T>
     T* FindComponent() const {
-        for (Component* c : _components)
-            if (c && !c->_removing && c->IsActiveAndEnabled())
-                if (auto* t = dynamic_cast<T*>(c)) return t;
+        for (const TypedEntry& e : ListOf(typeid(T), &CastTo<T>).items)
+            if (!e.component->_removing && e.component->IsActiveAndEnabled()) return static_cast<T*>(e.cast);
         return nullptr;
     }
     /// Removes every node that does not survive scene changes, at once.
@@ -134,6 +135,22 @@ private:
     template <class Fn>
     void Dispatch(std::uint8_t hook, Fn&& call);
 
+    /// A component as one looked-up type (nullptr when it is not one).
+    using CastFn = void* (*)(Component&);
+    template <class T>
+    static void* CastTo(Component& c) {
+        return dynamic_cast<T*>(&c);
+    }
+    struct TypedEntry {
+        Component* component;
+        void* cast;  // the component as the list's type
+    };
+    struct TypedList {
+        CastFn cast = nullptr;
+        std::vector<TypedEntry> items;  // in the order of _components
+    };
+    const TypedList& ListOf(std::type_index type, CastFn cast) const;
+
     struct TimedCall {
         Ref<Component> target;
         const Component* owner;
@@ -177,6 +194,7 @@ private:
     std::vector<Component*> _components;
     std::vector<Ref<Component>> _startQueue;
     std::unordered_map<std::string, std::vector<Node*>> _tagIndex;
+    mutable std::unordered_map<std::type_index, TypedList> _typeIndex;
     std::vector<TimedCall> _timedCalls;
     std::vector<RunningTask> _tasks;
     std::vector<PendingRemoval> _removals;

@@ -201,3 +201,40 @@ TEST(Node, CachedWorldPlacementFollowsEveryChangeAboveAndBelow) {
     }
     EXPECT_TRUE(near(hand->Forward(), arm->Forward()));
 }
+
+namespace {
+struct Shootable {
+    virtual ~Shootable() = default;
+};
+struct Crate : Component, Shootable {};
+struct SteelCrate : Crate {};
+}  // namespace
+
+TEST(World, FindComponentsKeepsItsTypeListsAcrossJoinsAndRemovals) {
+    World world;
+    Node* a = world.CreateNode("A");
+    auto* crate = a->AddComponent<Crate>();
+    a->AddComponent<Marker>();
+    ASSERT_EQ(world.FindComponents<Crate>(), std::vector<Crate*>{crate});  // the list starts here
+    EXPECT_EQ(world.FindComponents<Shootable>().size(), 1u);
+
+    Node* b = world.CreateNode("B");
+    auto* steel = b->AddComponent<SteelCrate>();
+    auto* later = a->AddComponent<Crate>();
+    EXPECT_EQ(world.FindComponents<Crate>(), (std::vector<Crate*>{crate, steel, later}))
+        << "in the order they joined";
+    const std::vector<Shootable*> shootable = world.FindComponents<Shootable>();
+    ASSERT_EQ(shootable.size(), 3u);
+    EXPECT_EQ(shootable[1], static_cast<Shootable*>(steel)) << "found through the interface too";
+
+    b->SetActive(false);
+    EXPECT_EQ(world.FindComponent<SteelCrate>(), nullptr) << "only active ones";
+    EXPECT_EQ(world.FindComponents<SteelCrate>().size(), 1u) << "active or not";
+    world.Destroy(b);
+    world.DestroyImmediate(a);
+    EXPECT_EQ(world.FindComponents<Crate>(), std::vector<Crate*>{steel})
+        << "A's removed at once, B's at the frame's end";
+    world.Step(1.0 / 60.0);
+    EXPECT_TRUE(world.FindComponents<Shootable>().empty());
+    EXPECT_EQ(world.FindComponent<Crate>(), nullptr);
+}
