@@ -1,4 +1,4 @@
-# Persistence: the data folder, atomic file writes, the binary record serializer, the preference store.
+# Persistence: the data and config folders, atomic file writes, the object stream, the preference store.
 target_sources(platform PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/ConfigFolder.cpp
   ${CMAKE_CURRENT_LIST_DIR}/DataFolder.cpp
@@ -6,5 +6,6 @@ target_sources(platform PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/ObjectStream.cpp
   ${CMAKE_CURRENT_LIST_DIR}/PlayerPrefs.cpp
   ${CMAKE_CURRENT_LIST_DIR}/SettingsFile.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/UserFolder.cpp
 )
 target_link_libraries(platform PRIVATE nlohmann_json::nlohmann_json)
