@@ -11,9 +11,9 @@ to change it. From the repository root:
 """
 
 import math
-import struct
 import sys
-import zlib
+
+from rgba_png import png
 
 # UI units of the shown image, its pivot, and texture pixels per unit.
 SIZE = (96.0, 48.0)
@@ -87,13 +87,6 @@ def render():
     return width, height, b"".join(rows)
 
 
-def png(width, height, raw):
-    def chunk(kind, data):
-        return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data))
-
-    header = struct.pack(">IIBBBBB", width, height, 8, 6, 0, 0, 0)  # 8-bit RGBA
-    return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header) + chunk(b"IDAT", zlib.compress(raw, 9)) +
-            chunk(b"IEND", b""))
 
 
 def main():

@@ -9,20 +9,13 @@ is kept to change them. From the repository root:
 
 import math
 import os
-import struct
 import sys
-import zlib
+
+from rgba_png import png
 
 SUPERSAMPLE = 4
 
 
-def png(width, height, raw):
-    def chunk(kind, data):
-        return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data))
-
-    header = struct.pack(">IIBBBBB", width, height, 8, 6, 0, 0, 0)  # 8-bit RGBA
-    return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header) + chunk(b"IDAT", zlib.compress(raw, 9)) +
-            chunk(b"IEND", b""))
 
 
 def over(dst, src):
