@@ -209,6 +209,24 @@ InputEvent InputEvent::ReleaseAllInput() {
     e.type = Type::ReleaseAll;
     return e;
 }
+InputEvent InputEvent::PadDown(PadButton button) {
+    InputEvent e;
+    e.type = Type::PadButtonDown;
+    e.padButton = button;
+    return e;
+}
+InputEvent InputEvent::PadUp(PadButton button) {
+    InputEvent e = PadDown(button);
+    e.type = Type::PadButtonUp;
+    return e;
+}
+InputEvent InputEvent::PadAxisAt(PadAxis axis, float value) {
+    InputEvent e;
+    e.type = Type::PadAxisMotion;
+    e.padAxis = axis;
+    e.value = value;
+    return e;
+}
 
 // ---------------------------------------------------------------------------------------------
 // InputState
@@ -225,6 +243,45 @@ void InputState::BeginFrame() {
         t.phase = TouchPhase::Stationary;
         t.deltaPosition = {};
     }
+    _padDown.reset();
+    _padUp.reset();
+    _padAxisWaits.reset();
+}
+
+bool InputState::ApplyPadButton(PadButton button, bool press) {
+    if (IsTrigger(button)) return ApplyPadAxis(TriggerAxisOf(button), press ? 1.0f : 0.0f);
+    const auto b = static_cast<std::size_t>(button);
+    if (b >= kPadButtons) return true;
+    if (_padDown[b] || _padUp[b]) return false;  // one transition per frame, as keys
+    if (press == _padHeld[b]) return true;
+    _padHeld[b] = press;
+    (press ? _padDown : _padUp)[b] = true;
+    return true;
+}
+
+bool InputState::ApplyPadAxis(PadAxis axis, float value) {
+    const auto a = static_cast<std::size_t>(axis);
+    if (a >= kPadAxes || std::isnan(value)) return true;
+    // Once one event of an axis waits, the later ones of this frame wait behind it, so the
+    // value the next frame ends on is the last one the pad sent.
+    if (_padAxisWaits[a]) return false;
+    const float v = IsTrigger(axis) ? std::clamp(value, 0.0f, 1.0f) : std::clamp(value, -1.0f, 1.0f);
+    if (IsTrigger(axis)) {
+        // The trigger's button follows its pull, with the same one-change-per-frame rule.
+        const auto b = static_cast<std::size_t>(axis == PadAxis::LeftTrigger ? PadButton::LeftTrigger
+                                                                             : PadButton::RightTrigger);
+        const bool held = _padHeld[b] ? v >= kTriggerRelease : v >= kTriggerPress;
+        if (held != _padHeld[b]) {
+            if (_padDown[b] || _padUp[b]) {
+                _padAxisWaits[a] = true;
+                return false;
+            }
+            _padHeld[b] = held;
+            (held ? _padDown : _padUp)[b] = true;
+        }
+    }
+    _padAxes[a] = v;
+    return true;
 }
 
 bool InputState::Apply(const InputEvent& event) {
@@ -297,9 +354,37 @@ bool InputState::Apply(const InputEvent& event) {
                 }
             for (Touch& t : _touches)
                 if (t.phase != TouchPhase::Ended) t.phase = TouchPhase::Canceled;
+            for (std::size_t b = 0; b < kPadButtons; ++b)
+                if (_padHeld[b]) {
+                    _padHeld[b] = false;
+                    _padUp[b] = true;
+                }
+            _padAxes.fill(0.0f);
             return true;
+        case Type::PadButtonDown:
+        case Type::PadButtonUp:
+            return ApplyPadButton(event.padButton, event.type == Type::PadButtonDown);
+        case Type::PadAxisMotion:
+            return ApplyPadAxis(event.padAxis, event.value);
     }
     return true;
+}
+
+bool InputState::PadHeld(PadButton button) const {
+    const auto b = static_cast<std::size_t>(button);
+    return b < kPadButtons && _padHeld[b];
+}
+bool InputState::PadDown(PadButton button) const {
+    const auto b = static_cast<std::size_t>(button);
+    return b < kPadButtons && _padDown[b];
+}
+bool InputState::PadUp(PadButton button) const {
+    const auto b = static_cast<std::size_t>(button);
+    return b < kPadButtons && _padUp[b];
+}
+float InputState::PadAxisValue(PadAxis axis) const {
+    const auto a = static_cast<std::size_t>(axis);
+    return a < kPadAxes ? _padAxes[a] : 0.0f;
 }
 
 bool InputState::Held(KeyCode key) const { return ValidKey(key) && _held[Index(key)]; }
@@ -364,16 +449,31 @@ void InputService::BeginFrame() {
     // Axes move on the unscaled clock (they keep working in a paused menu), clamped like the
     // scaled clock so one long hitch does not count as a full second of holding a key.
     const float dt = std::min(Time::UnscaledDeltaTime(), Time::MaximumDeltaTime());
-    UpdateKeyAxis(_horizontal, dt);
-    UpdateKeyAxis(_vertical, dt);
+    const Vector2 stick = MoveStick();
+    UpdateKeyAxis(_horizontal, stick.x, dt);
+    UpdateKeyAxis(_vertical, stick.y, dt);
 }
 
-void InputService::UpdateKeyAxis(KeyAxis& axis, float dt) {
+Vector2 InputService::MoveStick() const {
+    return ApplyRadialDeadZone({_state.PadAxisValue(PadAxis::LeftX), _state.PadAxisValue(PadAxis::LeftY)},
+                               padMoveDeadZone);
+}
+
+float InputService::AxisTarget(const KeyAxis& axis, float stick) const {
     const bool pos = _state.Held(axis.positive) || _state.Held(axis.altPositive);
     const bool neg = _state.Held(axis.negative) || _state.Held(axis.altNegative);
-    const float target = pos == neg ? 0.0f : (pos ? 1.0f : -1.0f);
-    // Snap: pressing against the current direction (or both ways at once) starts from rest.
+    if (!pos && !neg) return stick;
+    return pos == neg ? 0.0f : (pos ? 1.0f : -1.0f);
+}
+
+void InputService::UpdateKeyAxis(KeyAxis& axis, float stick, float dt) {
+    const bool pos = _state.Held(axis.positive) || _state.Held(axis.altPositive);
+    const bool neg = _state.Held(axis.negative) || _state.Held(axis.altNegative);
+    const float target = AxisTarget(axis, stick);
+    // Snap: pressing against the current direction (or both ways at once) starts from rest;
+    // so does a stick pushed across the centre.
     if ((pos && axis.value < 0.0f) || (neg && axis.value > 0.0f)) axis.value = 0.0f;
+    if (!pos && !neg && target * axis.value < 0.0f) axis.value = 0.0f;
     const float rate = target != 0.0f ? kAxisSensitivity : kAxisGravity;
     axis.value = MoveTowards(axis.value, target, rate * dt);
 }
@@ -385,13 +485,8 @@ float InputService::GetAxis(std::string_view name) const {
 }
 
 float InputService::GetAxisRaw(std::string_view name) const {
-    auto raw = [&](const KeyAxis& a) {
-        const bool pos = _state.Held(a.positive) || _state.Held(a.altPositive);
-        const bool neg = _state.Held(a.negative) || _state.Held(a.altNegative);
-        return pos == neg ? 0.0f : (pos ? 1.0f : -1.0f);
-    };
-    if (name == "Horizontal") return raw(_horizontal);
-    if (name == "Vertical") return raw(_vertical);
+    if (name == "Horizontal") return AxisTarget(_horizontal, MoveStick().x);
+    if (name == "Vertical") return AxisTarget(_vertical, MoveStick().y);
     if (name == "Mouse X") return _state.MouseDelta().x * kMouseAxisScale;
     if (name == "Mouse Y") return _state.MouseDelta().y * kMouseAxisScale;
     if (name == "Mouse ScrollWheel") return _state.Wheel() * kMouseAxisScale;
@@ -460,6 +555,51 @@ bool Input::TouchSupported() {
 bool Input::MousePresent() {
     const InputService* s = InputService::Current();
     return s && s->mousePresent;
+}
+
+namespace {
+std::vector<std::string>& ReportedPadNames() {
+    static std::vector<std::string> reported;
+    return reported;
+}
+PadButton PadButtonOrReport(std::string_view name) {
+    const PadButton button = PadButtonFromName(name);
+    if (button == PadButton::Count) ReportUnknownOnce(ReportedPadNames(), "pad button", name);
+    return button;
+}
+}  // namespace
+
+bool Input::GetPadButton(PadButton button) {
+    const InputState* s = StateOrNull();
+    return s && s->PadHeld(button);
+}
+bool Input::GetPadButtonDown(PadButton button) {
+    const InputState* s = StateOrNull();
+    return s && s->PadDown(button);
+}
+bool Input::GetPadButtonUp(PadButton button) {
+    const InputState* s = StateOrNull();
+    return s && s->PadUp(button);
+}
+bool Input::GetPadButton(std::string_view buttonName) { return GetPadButton(PadButtonOrReport(buttonName)); }
+bool Input::GetPadButtonDown(std::string_view buttonName) {
+    return GetPadButtonDown(PadButtonOrReport(buttonName));
+}
+bool Input::GetPadButtonUp(std::string_view buttonName) {
+    return GetPadButtonUp(PadButtonOrReport(buttonName));
+}
+float Input::GetPadAxis(PadAxis axis) {
+    const InputState* s = StateOrNull();
+    return s ? s->PadAxisValue(axis) : 0.0f;
+}
+float Input::GetPadAxis(std::string_view axisName) {
+    const PadAxis axis = PadAxisFromName(axisName);
+    if (axis == PadAxis::Count) ReportUnknownOnce(ReportedPadNames(), "pad axis", axisName);
+    return GetPadAxis(axis);
+}
+int Input::PadCount() {
+    const InputService* s = InputService::Current();
+    return s ? s->padCount : 0;
 }
 
 }  // namespace Engine

@@ -13,6 +13,7 @@
 
 #include "platform/core/Vector.h"
 #include "platform/core/World.h"
+#include "platform/input/Pad.h"
 
 namespace Engine {
 
@@ -149,7 +150,10 @@ struct InputEvent {
         TouchMoved,     ///< finger `fingerId` moved to `position`
         TouchEnded,     ///< finger `fingerId` lifted at `position`
         TouchCanceled,  ///< finger `fingerId` was taken away by the system
-        ReleaseAll,     ///< focus lost: every held key, button and finger is released
+        ReleaseAll,     ///< focus lost: every held key, button and finger is released, pads centred
+        PadButtonDown,  ///< pad button `padButton` went down (a trigger button: its axis to 1)
+        PadButtonUp,    ///< pad button `padButton` came up (a trigger button: its axis to 0)
+        PadAxisMotion,  ///< pad axis `padAxis` is now at `value` (clamped to the axis's range)
     };
     Type type = Type::KeyDown;
     KeyCode key = KeyCode::None;
@@ -158,6 +162,9 @@ struct InputEvent {
     bool hasPosition = false;
     float wheel = 0.0f;
     int fingerId = 0;
+    PadButton padButton = PadButton::A;
+    PadAxis padAxis = PadAxis::LeftX;
+    float value = 0.0f;
 
     static InputEvent KeyDown(KeyCode key);
     static InputEvent KeyUp(KeyCode key);
@@ -170,6 +177,9 @@ struct InputEvent {
     static InputEvent Wheel(float notches);
     static InputEvent TouchAt(Type type, int fingerId, Vector2 position);
     static InputEvent ReleaseAllInput();
+    static InputEvent PadDown(PadButton button);
+    static InputEvent PadUp(PadButton button);
+    static InputEvent PadAxisAt(PadAxis axis, float value);
 
     bool operator==(const InputEvent&) const = default;
 };
@@ -197,6 +207,12 @@ public:
     const std::vector<Touch>& Touches() const { return _touches; }
     /// True once any touch event was applied.
     bool touchSeen = false;
+    /// Pad buttons as keys are: held, went down this frame, came up this frame.
+    bool PadHeld(PadButton button) const;
+    bool PadDown(PadButton button) const;
+    bool PadUp(PadButton button) const;
+    /// Pad axis value (sticks -1..1, triggers 0..1), as the pad reports it: no dead zone.
+    float PadAxisValue(PadAxis axis) const;
 
 private:
     static constexpr std::size_t kKeys = static_cast<std::size_t>(KeyCode::Count);
@@ -207,6 +223,15 @@ private:
     Vector2 _mouseDelta;
     float _wheel = 0.0f;
     std::vector<Touch> _touches;
+    static constexpr std::size_t kPadButtons = static_cast<std::size_t>(PadButton::Count);
+    static constexpr std::size_t kPadAxes = static_cast<std::size_t>(PadAxis::Count);
+    bool ApplyPadButton(PadButton button, bool press);
+    bool ApplyPadAxis(PadAxis axis, float value);
+    std::bitset<kPadButtons> _padHeld;
+    std::bitset<kPadButtons> _padDown;
+    std::bitset<kPadButtons> _padUp;
+    std::bitset<kPadAxes> _padAxisWaits;  // an event of this axis waits for the next frame
+    std::array<float, kPadAxes> _padAxes{};
 };
 
 /// Turns the device events received since the last frame into this frame's InputState, and
@@ -255,6 +280,10 @@ public:
     /// Device facts (the SDL feed sets touchSupported on the first finger; headless: mouse, no touch).
     bool touchSupported = false;
     bool mousePresent = true;
+    /// Game pads connected now (the SDL feed counts them as they are plugged in and out).
+    int padCount = 0;
+    /// Radial dead zone of the left stick where it feeds "Horizontal" and "Vertical" (0..1).
+    float padMoveDeadZone = 0.15f;
 
     /// Start of the frame: applies the events that waited, the replay's events of this frame,
     /// then the queued device and code events, records them, and moves the key axes on the
@@ -273,7 +302,9 @@ private:
         KeyCode positive, altPositive, negative, altNegative;
         float value = 0.0f;
     };
-    void UpdateKeyAxis(KeyAxis& axis, float dt);
+    Vector2 MoveStick() const;
+    float AxisTarget(const KeyAxis& axis, float stick) const;
+    void UpdateKeyAxis(KeyAxis& axis, float stick, float dt);
     void RecordEvent(const InputEvent& event);
     void BeginReplay(std::unique_ptr<ReplayReader> reader, const std::string& sourceName);
 
@@ -311,7 +342,8 @@ public:
     static bool GetMouseButton(int button);
     static bool GetMouseButtonDown(int button);
     static bool GetMouseButtonUp(int button);
-    /// "Horizontal", "Vertical" (smoothed keys), "Mouse X", "Mouse Y" (motion × 0.1, y up),
+    /// "Horizontal", "Vertical" (smoothed keys, or the pad's left stick past its dead zone while
+    /// no movement key is held), "Mouse X", "Mouse Y" (motion × 0.1, y up),
     /// "Mouse ScrollWheel" (notches × 0.1).
     static float GetAxis(std::string_view axisName);
     static float GetAxisRaw(std::string_view axisName);
@@ -324,6 +356,24 @@ public:
     static Touch GetTouch(int index);
     static bool TouchSupported();
     static bool MousePresent();
+
+    /// Held this frame, on any connected pad. LeftTrigger/RightTrigger: pulled past half way.
+    static bool GetPadButton(PadButton button);
+    /// Went down this frame (true in exactly one frame per press).
+    static bool GetPadButtonDown(PadButton button);
+    /// Came up this frame.
+    static bool GetPadButtonUp(PadButton button);
+    /// By printed name ("Pad:A"); an unknown name logs one error line (once per name), reads false.
+    static bool GetPadButton(std::string_view buttonName);
+    static bool GetPadButtonDown(std::string_view buttonName);
+    static bool GetPadButtonUp(std::string_view buttonName);
+    /// Raw axis value: sticks -1..1 (right and up positive), triggers 0..1. No dead zone: gameplay
+    /// applies its own (ApplyRadialDeadZone).
+    static float GetPadAxis(PadAxis axis);
+    /// By printed name ("Pad:LeftX"); an unknown name logs one error line (once per name), reads 0.
+    static float GetPadAxis(std::string_view axisName);
+    /// Number of pads connected now (0 headless and in replays unless code says otherwise).
+    static int PadCount();
 };
 
 }  // namespace Engine

@@ -63,6 +63,14 @@ std::string FormatReplayEvent(std::int64_t frame, const InputEvent& e) {
             return s + "touch " + std::to_string(e.fingerId) + " canceled " + xy(e.position);
         case Type::ReleaseAll:
             return s + "release all";
+        case Type::PadButtonDown:
+        case Type::PadButtonUp:
+            // Replay lines name pad buttons and axes without the "Pad:" of their printed names.
+            return s + (e.type == Type::PadButtonDown ? "pad down " : "pad up ") +
+                   std::string(PadButtonName(e.padButton).substr(4));
+        case Type::PadAxisMotion:
+            return s + "pad axis " + std::string(PadAxisName(e.padAxis).substr(4)) + " " +
+                   FormatFloat(e.value);
     }
     return s;
 }

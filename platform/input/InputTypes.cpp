@@ -17,6 +17,12 @@ void RegisterInputTypes() {
         keys.emplace_back(k == 0 ? std::string("None") : std::string(KeyName(key)), key);
     }
     Registry::Enum<KeyCode>("KeyCode", std::move(keys));
+    // Pad button fields likewise ("Pad:A", "Pad:RightTrigger").
+    std::vector<std::pair<std::string, PadButton>> buttons;
+    for (int b = 0; b < static_cast<int>(PadButton::Count); ++b)
+        buttons.emplace_back(std::string(PadButtonName(static_cast<PadButton>(b))),
+                             static_cast<PadButton>(b));
+    Registry::Enum<PadButton>("PadButton", std::move(buttons));
 }
 
 }  // namespace Engine

@@ -108,6 +108,26 @@ std::string ParseEvent(const std::vector<std::string_view>& w, InputEvent& out) 
         out = InputEvent::TouchAt(type, finger, position);
         return {};
     }
+    if (w[2] == "pad") {
+        if (n == 5 && (w[3] == "down" || w[3] == "up")) {
+            const PadButton button = PadButtonFromName("Pad:" + std::string(w[4]));
+            if (button == PadButton::Count) return "unknown pad button \"" + std::string(w[4]) + "\"";
+            out = w[3] == "down" ? InputEvent::PadDown(button) : InputEvent::PadUp(button);
+            return {};
+        }
+        if (n == 6 && w[3] == "axis") {
+            const PadAxis axis = PadAxisFromName("Pad:" + std::string(w[4]));
+            if (axis == PadAxis::Count) return "unknown pad axis \"" + std::string(w[4]) + "\"";
+            float value = 0.0f;
+            const float low = IsTrigger(axis) ? 0.0f : -1.0f;
+            if (!ParseNumber(w[5], value) || value < low || value > 1.0f)
+                return "expected a pad axis value from " + std::string(IsTrigger(axis) ? "0" : "-1") +
+                       " to 1";
+            out = InputEvent::PadAxisAt(axis, value);
+            return {};
+        }
+        return "expected \"pad down|up BUTTON\" or \"pad axis AXIS VALUE\"";
+    }
     if (w[2] == "release") {
         if (n != 4 || w[3] != "all") return "expected \"release all\"";
         out = InputEvent::ReleaseAllInput();

@@ -4,6 +4,7 @@ target_sources(platform PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/Input.cpp
   ${CMAKE_CURRENT_LIST_DIR}/InputReplay.cpp
   ${CMAKE_CURRENT_LIST_DIR}/InputTypes.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/Pad.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ReplayReader.cpp
   ${CMAKE_CURRENT_LIST_DIR}/SdlInputFeed.cpp
 )

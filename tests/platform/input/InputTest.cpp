@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <limits>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -193,6 +194,161 @@ TEST(InputKeys, EveryKeyNameRoundTrips) {
 }
 
 // ---------------------------------------------------------------------------------------------
+// Pads
+
+TEST(InputPads, ButtonsAndTriggersChangeOncePerFrameLikeKeys) {
+    InputWorld w;
+    const InputEvent aDown = InputEvent::PadDown(PadButton::A), aUp = InputEvent::PadUp(PadButton::A);
+    auto rt = [](float v) { return InputEvent::PadAxisAt(PadAxis::RightTrigger, v); };
+    struct Row {
+        std::vector<InputEvent> events;
+        bool aHeld, aDown, aUp;
+        bool rtHeld, rtDown, rtUp;
+        float rtAxis;
+    };
+    const std::vector<Row> rows = {
+        {{aDown, rt(0.4f)}, true, true, false, false, false, false, 0.4f},  // under half way: not pressed
+        {{aDown, rt(0.5f)}, true, false, false, true, true, false, 0.5f},   // repeat; trigger at half way
+        {{aUp, rt(0.35f)}, false, false, true, true, false, false, 0.35f},  // still held above 0.3
+        {{rt(0.2f)}, false, false, false, false, false, true, 0.2f},
+        {{rt(7.0f)}, false, false, false, true, true, false, 1.0f},  // clamped to the axis range
+        // Released and pulled again within a frame: the release shows next frame, and the values
+        // after it wait behind it, so the frame after ends on the pad's last value.
+        {{rt(0.0f), rt(0.9f), rt(0.6f)}, false, false, false, false, false, true, 0.0f},
+        {{}, false, false, false, true, true, false, 0.6f},
+        // The trigger as a button event pulls its axis fully.
+        {{InputEvent::PadUp(PadButton::RightTrigger)}, false, false, false, false, false, true, 0.0f},
+        {{aDown, aUp}, true, true, false, false, false, false, 0.0f},  // a tap: down now, up next frame
+        {{}, false, false, true, false, false, false, 0.0f},
+    };
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        const Row& r = rows[i];
+        for (const InputEvent& e : r.events) w.input->Inject(e);
+        w.Step();
+        SCOPED_TRACE("frame " + std::to_string(i + 1));
+        EXPECT_EQ(Input::GetPadButton(PadButton::A), r.aHeld);
+        EXPECT_EQ(Input::GetPadButtonDown("Pad:A"), r.aDown);
+        EXPECT_EQ(Input::GetPadButtonUp(PadButton::A), r.aUp);
+        EXPECT_EQ(Input::GetPadButton("Pad:RightTrigger"), r.rtHeld);
+        EXPECT_EQ(Input::GetPadButtonDown(PadButton::RightTrigger), r.rtDown);
+        EXPECT_EQ(Input::GetPadButtonUp(PadButton::RightTrigger), r.rtUp);
+        EXPECT_FLOAT_EQ(Input::GetPadAxis("Pad:RightTrigger"), r.rtAxis);
+    }
+}
+
+// A stick pushed fully moves "Horizontal"/"Vertical" exactly as the keys do, so a pad session
+// and a keyboard session of the same moves end in the same place.
+TEST(InputPads, LeftStickDrivesTheMovementAxesLikeTheKeys) {
+    auto run = [](const std::vector<std::vector<InputEvent>>& frames, const char* axis) {
+        InputWorld w;
+        std::vector<float> values;
+        for (const auto& frame : frames) {
+            for (const InputEvent& e : frame) w.input->Inject(e);
+            w.Step(0.1);
+            values.push_back(Input::GetAxis(axis));
+        }
+        return values;
+    };
+    auto ly = [](float v) { return InputEvent::PadAxisAt(PadAxis::LeftY, v); };
+    auto lx = [](float v) { return InputEvent::PadAxisAt(PadAxis::LeftX, v); };
+    const InputEvent w = InputEvent::KeyDown(KeyCode::W), wUp = InputEvent::KeyUp(KeyCode::W);
+    const InputEvent s = InputEvent::KeyDown(KeyCode::S), sUp = InputEvent::KeyUp(KeyCode::S);
+    EXPECT_EQ(run({{ly(1)}, {}, {}, {}, {ly(0)}, {}, {ly(-1)}, {}, {ly(0)}}, "Vertical"),
+              run({{w}, {}, {}, {}, {wUp}, {}, {s}, {}, {sUp}}, "Vertical"));
+
+    InputWorld world;
+    struct Row {
+        std::vector<InputEvent> events;
+        float value, raw;
+    };
+    const float dz = world.input->padMoveDeadZone;
+    const float half = (0.5f - dz) / (1.0f - dz);  // past the dead zone the stick runs 0..1 again
+    const std::vector<Row> rows = {
+        {{lx(dz * 0.9f)}, 0.0f, 0.0f},  // inside the dead zone
+        {{lx(0.5f)}, 0.3f, half},
+        {{}, half, half},
+        {{InputEvent::KeyDown(KeyCode::A)}, -0.3f, -1.0f},  // a key wins over the stick
+        {{InputEvent::KeyUp(KeyCode::A)}, 0.3f, half},      // back to the stick, from rest
+        {{lx(-1.0f)}, -0.3f, -1.0f},
+    };
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        for (const InputEvent& e : rows[i].events) world.input->Inject(e);
+        world.Step(0.1);
+        EXPECT_NEAR(Input::GetAxis("Horizontal"), rows[i].value, 1e-5f) << "frame " << i + 1;
+        EXPECT_NEAR(Input::GetAxisRaw("Horizontal"), rows[i].raw, 1e-5f) << "frame " << i + 1;
+    }
+}
+
+TEST(InputPads, FocusLossReleasesButtonsAndCentresSticks) {
+    InputWorld w;
+    w.input->Inject(InputEvent::PadDown(PadButton::Start));
+    w.input->Inject(InputEvent::PadAxisAt(PadAxis::LeftTrigger, 1.0f));
+    w.input->Inject(InputEvent::PadAxisAt(PadAxis::RightX, -0.8f));
+    w.Step();
+    w.input->Inject(InputEvent::ReleaseAllInput());
+    w.Step();
+    EXPECT_TRUE(Input::GetPadButtonUp(PadButton::Start));
+    EXPECT_TRUE(Input::GetPadButtonUp(PadButton::LeftTrigger));
+    EXPECT_FALSE(Input::GetPadButton(PadButton::LeftTrigger));
+    EXPECT_EQ(Input::GetPadAxis(PadAxis::LeftTrigger), 0.0f);
+    EXPECT_EQ(Input::GetPadAxis(PadAxis::RightX), 0.0f);
+}
+
+TEST(InputPads, NamesRoundTripAndUnknownNamesReadNothingWithOneErrorLineEach) {
+    for (int b = 0; b < static_cast<int>(PadButton::Count); ++b) {
+        const auto button = static_cast<PadButton>(b);
+        ASSERT_TRUE(PadButtonName(button).starts_with("Pad:")) << b;
+        EXPECT_EQ(PadButtonFromName(PadButtonName(button)), button);
+    }
+    for (int a = 0; a < static_cast<int>(PadAxis::Count); ++a) {
+        const auto axis = static_cast<PadAxis>(a);
+        ASSERT_TRUE(PadAxisName(axis).starts_with("Pad:")) << a;
+        EXPECT_EQ(PadAxisFromName(PadAxisName(axis)), axis);
+    }
+    EXPECT_EQ(PadButtonName(PadButton::LeftShoulder), "Pad:LeftShoulder");
+    EXPECT_EQ(PadButtonFromName("A"), PadButton::Count);
+    InputWorld w;
+    LogCapture capture;
+    w.Step();
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_FALSE(Input::GetPadButton("Pad:a"));
+        EXPECT_EQ(Input::GetPadAxis("Pad:LeftZ"), 0.0f);
+    }
+    ASSERT_EQ(capture.Errors().size(), 2u);
+    EXPECT_TRUE(capture.Contains("\"Pad:a\""));
+    EXPECT_TRUE(capture.Contains("\"Pad:LeftZ\""));
+}
+
+TEST(InputPads, DeadZoneAndResponseCurve) {
+    struct Case {
+        Vector2 stick;
+        float deadZone, exponent;
+        Vector2 expected;
+    };
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const Case cases[] = {
+        {{0.1f, 0.0f}, 0.2f, 1.0f, {0.0f, 0.0f}},          // inside
+        {{0.2f, 0.0f}, 0.2f, 1.0f, {0.0f, 0.0f}},          // on the edge
+        {{0.6f, 0.0f}, 0.2f, 1.0f, {0.5f, 0.0f}},          // rescaled: half way past the edge is 0.5
+        {{0.0f, -1.0f}, 0.2f, 1.0f, {0.0f, -1.0f}},        // full stays full
+        {{0.6f, 0.8f}, 0.0f, 1.0f, {0.6f, 0.8f}},          // no dead zone: unchanged
+        {{0.3f, 0.4f}, 0.25f, 1.0f, {0.2f, 0.26666f}},     // radial: length 0.5 -> 1/3, same direction
+        {{1.0f, 1.0f}, 0.2f, 1.0f, {0.70711f, 0.70711f}},  // a corner past full: length 1
+        {{0.6f, 0.0f}, 0.2f, 2.0f, {0.25f, 0.0f}},         // curve after the dead zone: 0.5^2
+        {{0.0f, 1.0f}, 0.2f, 3.0f, {0.0f, 1.0f}},          // full speed at full deflection
+        {{0.6f, 0.0f}, 0.2f, 0.5f, {0.5f, 0.0f}},          // exponents below 1 are linear
+        {{0.6f, 0.0f}, -1.0f, 1.0f, {0.6f, 0.0f}},         // a negative dead zone is none
+        {{nan, 0.5f}, 0.2f, 2.0f, {0.0f, 0.0f}},           // garbage reads as centred
+        {{0.6f, 0.0f}, nan, nan, {0.6f, 0.0f}},
+    };
+    for (const Case& c : cases) {
+        const Vector2 got = ApplyResponseCurve(ApplyRadialDeadZone(c.stick, c.deadZone), c.exponent);
+        EXPECT_NEAR(got.x, c.expected.x, 1e-4f) << c.stick.x << "," << c.stick.y << " dz " << c.deadZone;
+        EXPECT_NEAR(got.y, c.expected.y, 1e-4f) << c.stick.x << "," << c.stick.y << " dz " << c.deadZone;
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
 // Touches
 
 TEST(InputTouches, FingersKeepTheirIdsAndGoThroughTheirPhases) {
@@ -270,6 +426,14 @@ std::string Snapshot() {
         s << " T" << t.fingerId << ':' << static_cast<int>(t.phase) << '@' << t.position.x << ','
           << t.position.y << 'd' << t.deltaPosition.x << ',' << t.deltaPosition.y;
     }
+    for (int b = 0; b < static_cast<int>(PadButton::Count); ++b) {
+        const auto button = static_cast<PadButton>(b);
+        if (Input::GetPadButton(button) || Input::GetPadButtonDown(button) || Input::GetPadButtonUp(button))
+            s << ' ' << PadButtonName(button) << (Input::GetPadButton(button) ? "+" : "")
+              << (Input::GetPadButtonDown(button) ? "v" : "") << (Input::GetPadButtonUp(button) ? "^" : "");
+    }
+    for (int a = 0; a < static_cast<int>(PadAxis::Count); ++a)
+        s << ' ' << Input::GetPadAxis(static_cast<PadAxis>(a));
     return s.str();
 }
 
@@ -286,6 +450,10 @@ TEST(InputReplay, RecordingThenReplayingGivesTheSameFramesExactly) {
     script[13] = {InputEvent::TouchAt(Type::TouchMoved, 0, {12.5f, 22.0f}), InputEvent::KeyDown(KeyCode::D)};
     script[15] = {InputEvent::TouchAt(Type::TouchEnded, 0, {13.0f, 22.0f}), InputEvent::MouseUp(0),
                   InputEvent::KeyUp(KeyCode::W)};
+    script[17] = {InputEvent::PadDown(PadButton::A), InputEvent::PadAxisAt(PadAxis::LeftX, -0.3125f),
+                  InputEvent::PadAxisAt(PadAxis::RightTrigger, 0.75f), InputEvent::PadUp(PadButton::A)};
+    script[18] = {InputEvent::PadAxisAt(PadAxis::RightTrigger, 0.1f),
+                  InputEvent::PadDown(PadButton::LeftTrigger)};
     script[20] = {InputEvent::KeyDown(KeyCode::Alpha3), InputEvent::ReleaseAllInput()};
 
     std::vector<std::string> live;
@@ -346,19 +514,26 @@ TEST(InputReplay, HandWrittenFileDrivesKeysAndMouseOnItsFrames) {
 
 TEST(InputReplay, EachBadLineGivesOneErrorNamingFileAndLineAndTheRestStillPlays) {
     const std::vector<std::string> badLines = {
-        "F 2 key down Spcae",       // unknown key
-        "F 2 key sideways Space",   // unknown action
-        "G 2 key down Space",       // not a frame line
-        "F 0 key down Space",       // frames start at 1
-        "F two key down Space",     // frame not a number
-        "F 1 key down Space",       // frame goes backwards
-        "F 2 mouse move 10",        // missing dy
-        "F 2 mouse move 10 x",      // not a number
-        "F 2 mouse down 5",         // no such button
-        "F 2 touch 1 hovered 3 4",  // unknown phase
-        "F 2 touch -1 began 3 4",   // negative finger
-        "F 2 joystick 3",           // unknown device
-        "F 2 mouse move nan 1",     // not finite
+        "F 2 key down Spcae",             // unknown key
+        "F 2 key sideways Space",         // unknown action
+        "G 2 key down Space",             // not a frame line
+        "F 0 key down Space",             // frames start at 1
+        "F two key down Space",           // frame not a number
+        "F 1 key down Space",             // frame goes backwards
+        "F 2 mouse move 10",              // missing dy
+        "F 2 mouse move 10 x",            // not a number
+        "F 2 mouse down 5",               // no such button
+        "F 2 touch 1 hovered 3 4",        // unknown phase
+        "F 2 touch -1 began 3 4",         // negative finger
+        "F 2 joystick 3",                 // unknown device
+        "F 2 mouse move nan 1",           // not finite
+        "F 2 pad down Z",                 // unknown pad button
+        "F 2 pad down Pad:A",             // replay lines name buttons without "Pad:"
+        "F 2 pad axis LeftZ 0.5",         // unknown pad axis
+        "F 2 pad axis LeftX 1.5",         // sticks run -1..1
+        "F 2 pad axis LeftTrigger -0.5",  // triggers run 0..1
+        "F 2 pad axis LeftX",             // missing value
+        "F 2 pad press A",                // unknown pad action
     };
     for (const std::string& bad : badLines) {
         InputWorld w;
@@ -472,6 +647,11 @@ TEST(InputReplay, FormatAndParseAgreeOnEveryEventKind) {
         InputEvent::TouchAt(Type::TouchEnded, 3, {4, 5}),
         InputEvent::TouchAt(Type::TouchCanceled, 9, {6, 7}),
         InputEvent::ReleaseAllInput(),
+        InputEvent::PadDown(PadButton::A),
+        InputEvent::PadUp(PadButton::DPadLeft),
+        InputEvent::PadDown(PadButton::RightTrigger),
+        InputEvent::PadAxisAt(PadAxis::LeftY, -1.0f / 3.0f),
+        InputEvent::PadAxisAt(PadAxis::LeftTrigger, 1.0f),
     };
     std::string text;
     for (std::size_t i = 0; i < events.size(); ++i)
