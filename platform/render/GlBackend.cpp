@@ -34,6 +34,7 @@ layout(location = 8) in vec4 iColor;
 uniform mat4 uViewProjection;
 uniform mat4 uShadowMatrix;
 uniform vec4 uUvTransform;
+uniform float uWorldTile;
 uniform float uNormalBias;
 out vec3 vWorld;
 out vec3 vNormal;
@@ -49,7 +50,19 @@ void main() {
                              m[2] / max(dot(m[2], m[2]), 1e-12));
     vNormal = normalMatrix * aNormal;
     vWorld = world.xyz;
-    vUv = aUv * uUvTransform.xy + uUvTransform.zw;
+    vec2 uv = aUv;
+    if (uWorldTile > 0.0) {
+        // Metres along the two axes the face spans, in the node's own axes, so the texture keeps
+        // its size on a box of any scale and reads upright on its sides. The mesh's faces are
+        // flat, so every vertex of one picks the same axis.
+        vec3 p = aPosition * vec3(length(m[0]), length(m[1]), length(m[2]));
+        vec3 a = abs(aNormal);
+        if (a.x >= a.y && a.x >= a.z) uv = vec2(aNormal.x >= 0.0 ? p.z : -p.z, p.y);
+        else if (a.y >= a.z) uv = vec2(p.x, aNormal.y >= 0.0 ? p.z : -p.z);
+        else uv = vec2(aNormal.z >= 0.0 ? -p.x : p.x, p.y);
+        uv /= uWorldTile;
+    }
+    vUv = uv * uUvTransform.xy + uUvTransform.zw;
     vColor = aColor * iColor;
     vec3 n = length(vNormal) > 0.0 ? normalize(vNormal) : vec3(0.0);
     vShadow = uShadowMatrix * vec4(world.xyz + n * uNormalBias, 1.0);
@@ -770,6 +783,7 @@ void GlBackend::DrawBatches(const std::vector<RenderBatch>& batches, const Progr
             glActiveTexture(GL_TEXTURE0);
             glBindTexture(GL_TEXTURE_2D, TextureFor(batch.texture, _white));
             program.Vec4("uUvTransform", batch.uvTransform);
+            program.Float("uWorldTile", batch.worldTile);
             program.Int("uReceiveShadows", batch.receiveShadows ? 1 : 0);
         }
         glDrawElementsInstanced(GL_TRIANGLES, mesh->indexCount, GL_UNSIGNED_INT, nullptr,
@@ -793,6 +807,7 @@ void GlBackend::DrawTerrains(const RenderFrame& frame, const Program& program, b
         glVertexAttrib4f(8, 1, 1, 1, 1);
         if (!shadowPass) {
             program.Vec4("uUvTransform", {1, 1, 0, 0});
+            program.Float("uWorldTile", 0.0f);
             program.Int("uReceiveShadows", 1);
             glActiveTexture(GL_TEXTURE2);
             glBindTexture(GL_TEXTURE_2D, g->splat);
@@ -859,6 +874,7 @@ void GlBackend::ShadowPass(const RenderFrame& frame) {
     _depth.Mat4("uShadowMatrix", frame.shadowViewProjection);
     _depth.Float("uNormalBias", 0.0f);
     _depth.Vec4("uUvTransform", {1, 1, 0, 0});
+    _depth.Float("uWorldTile", 0.0f);
     DrawBatches(frame.shadowBatches, _depth, false);
     // A terrain is an open surface seen from above: both faces.
     glDisable(GL_CULL_FACE);

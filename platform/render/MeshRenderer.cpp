@@ -12,7 +12,8 @@ void Material::Reflect(TypeBuilder<Material>& t) {
     t.Field("color", &Material::color)
         .Field("mainTexture", &Material::mainTexture)
         .Field("tiling", &Material::mainTextureScale)
-        .Field("offset", &Material::mainTextureOffset);
+        .Field("offset", &Material::mainTextureOffset)
+        .Field("worldTile", &Material::worldTile);
 }
 
 void MeshRenderer::Reflect(TypeBuilder<MeshRenderer>& t) {

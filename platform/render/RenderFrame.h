@@ -29,6 +29,7 @@ struct RenderBatch {
     std::shared_ptr<const Mesh> mesh;
     std::shared_ptr<const Texture> texture;       // nullptr: white
     Vector4 uvTransform{1.0f, 1.0f, 0.0f, 0.0f};  // tiling xy, offset zw
+    float worldTile = 0.0f;                       // metres per repeat over each face; 0: mesh uv
     bool receiveShadows = true;
     std::uint32_t firstInstance = 0;
     std::uint32_t instanceCount = 0;

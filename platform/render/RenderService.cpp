@@ -69,13 +69,14 @@ struct Pending {
     const Mesh* mesh;
     const Texture* texture;
     Vector4 uv;
+    float worldTile;  // 0: the mesh's uv
     bool receive;
     const MeshRenderer* renderer;
     std::uint32_t instance;
 };
 
 auto KeyOf(const Pending& p) {
-    return std::make_tuple(p.mesh, p.texture, p.uv.x, p.uv.y, p.uv.z, p.uv.w, p.receive);
+    return std::make_tuple(p.mesh, p.texture, p.uv.x, p.uv.y, p.uv.z, p.uv.w, p.worldTile, p.receive);
 }
 
 /// Sorts pending draws by mesh and material and turns runs of equal keys into batches whose
@@ -90,6 +91,7 @@ void MakeBatches(std::vector<Pending>& pending, const std::vector<RenderInstance
         batch.mesh = first.renderer->mesh;
         batch.texture = first.texture ? first.renderer->MainTexture() : nullptr;
         batch.uvTransform = first.uv;
+        batch.worldTile = first.worldTile;
         batch.receiveShadows = first.receive;
         batch.firstInstance = static_cast<std::uint32_t>(frame.instances.size());
         std::size_t j = i;
@@ -245,11 +247,12 @@ void RenderService::BuildFrame(RenderFrame& frame) {
                         material.mainTexture.get(),
                         {material.mainTextureScale.x, material.mainTextureScale.y,
                          material.mainTextureOffset.x, material.mainTextureOffset.y},
+                        material.mainTexture ? std::max(0.0f, material.worldTile) : 0.0f,
                         r->receiveShadows,
                         r,
                         index};
         if (visible) main.push_back(p);
-        if (caster) casters.push_back({r->mesh.get(), nullptr, {1, 1, 0, 0}, true, r, index});
+        if (caster) casters.push_back({r->mesh.get(), nullptr, {1, 1, 0, 0}, 0.0f, true, r, index});
     }
     _stats.visible = static_cast<int>(main.size());
     _stats.shadowCasters = static_cast<int>(casters.size());

@@ -90,6 +90,11 @@ std::shared_ptr<Asset> LoadMaterial(const std::string& path) {
         if (!Numbers(j["offset"], t, 2, 2)) return bad("offset");
         material->mainTextureOffset = {t[0], t[1]};
     }
+    if (j.contains("worldTile")) {
+        const auto& t = j["worldTile"];
+        if (!t.is_number() || !(t.get<float>() >= 0.0f)) return bad("worldTile");
+        material->worldTile = t.get<float>();
+    }
     if (j.contains("mainTexture")) {
         if (!j["mainTexture"].is_string()) return bad("mainTexture");
         material->mainTexture = Assets::Load<Texture>(j["mainTexture"].get<std::string>());

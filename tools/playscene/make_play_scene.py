@@ -45,11 +45,15 @@ def r(v):
     return round(v, 3)
 
 
-def material(color, tex=None, tiling=None):
+def material(color, tex=None, tiling=None, world_tile=None):
     m = {"color": [r(c) for c in color] + ([1] if len(color) == 3 else [])}
     if tex:
         m["mainTexture"] = "textures/" + tex + ".png"
-        if tiling:
+        if world_tile:
+            # Laid over each face in metres: bricks keep their size on a wall of any length, and
+            # boxes of one texture share a batch whatever their size.
+            m["worldTile"] = r(world_tile)
+        elif tiling:
             # Whole tilings: the renderer draws one batch per mesh, texture and tiling.
             m["tiling"] = [max(1, round(tiling[0])), max(1, round(tiling[1]))]
     return m
@@ -57,16 +61,18 @@ def material(color, tex=None, tiling=None):
 
 def box(name, tag, pos, size, color, tex=None, tile=4.0, yaw=0.0, collide=True, solid=True, mesh="cube",
         cast=True):
-    """A box (or other primitive) standing on its centre `pos`, `size` in metres. `cast=False` for
-    the ground and the flat slabs on it: their shadows fall on nothing anyone sees, and as large
-    casters they would fill the whole shadow map."""
-    tiling = (max(1.0, max(size[0], size[2]) / tile), max(1.0, size[1] / tile)) if tex else None
-    if tex and size[1] < 0.5:  # flat slabs tile over their top
-        tiling = (max(1.0, size[0] / tile), max(1.0, size[2] / tile))
+    """A box (or other primitive) standing on its centre `pos`, `size` in metres, its texture
+    repeating every `tile` metres. `cast=False` for the ground and the flat slabs on it: their
+    shadows fall on nothing anyone sees, and as large casters they would fill the whole shadow map.
+    Round meshes tile their own uv: about `tile` metres per repeat round and up."""
+    tiling = None
+    if tex and mesh != "cube":
+        tiling = (max(1.0, max(size[0], size[2]) * 3.0 / tile), max(1.0, size[1] / tile))
     comps = []
     if collide:
         comps.append({"type": "BoxCollider"})
-    renderer = {"type": "MeshRenderer", "mesh": "primitive:" + mesh, "material": material(color, tex, tiling)}
+    renderer = {"type": "MeshRenderer", "mesh": "primitive:" + mesh,
+                "material": material(color, tex, tiling, tile if tex and mesh == "cube" else None)}
     if not cast:
         renderer["castShadows"] = False
     comps.append(renderer)
@@ -99,17 +105,30 @@ ROOF = [(0.45, 0.22, 0.18), (0.30, 0.32, 0.36), (0.40, 0.36, 0.30)]
 CONTAINER = [(0.62, 0.18, 0.14), (0.16, 0.34, 0.55), (0.22, 0.45, 0.26), (0.75, 0.52, 0.12), (0.45, 0.47, 0.50)]
 
 
+# Wall materials by building (plaster elsewhere): the texture and how many metres one repeat covers.
+WALLS = {
+    "HouseB": ("brick", 2.0), "ShopA": ("brick", 2.0), "TownHall": ("brick", 2.0), "Depot": ("brick", 2.0),
+    "RuinA": ("brick", 2.0), "RuinB": ("brick", 2.0), "Barn": ("wood", 2.4), "Garage": ("concrete", 3.0),
+    "Tower": ("concrete", 3.0), "Silo": ("concrete", 3.0), "Warehouse": ("metal_corrugated", 2.6),
+    "Hangar": ("metal_corrugated", 2.6), "Barracks": ("concrete", 3.0),
+}
+# Brick and wood carry their own colour: only a light tint of the building's.
+OWN_COLOUR = ("brick", "wood")
+
+
 def building(name, x, z, w, d, h, color, roof, yaw=0.0):
     """A closed block with a roof slab and a door mark: cover and sight blocker."""
-    nodes = [box(name, "Concrete", (x, h / 2, z), (w, h, d), color, "concrete", 3.0, yaw)]
-    nodes.append(box(name + "Roof", "Concrete", (x, h + 0.15, z), (w + 0.6, 0.3, d + 0.6), roof, None, yaw=yaw,
-                     collide=False))
+    tex, tile = WALLS.get(name, ("plaster", 3.0))
+    wall = tuple(0.85 + c * 0.15 for c in color) if tex in OWN_COLOUR else color
+    nodes = [box(name, "Concrete", (x, h / 2, z), (w, h, d), wall, tex, tile, yaw)]
+    nodes.append(box(name + "Roof", "Concrete", (x, h + 0.15, z), (w + 0.6, 0.3, d + 0.6), roof, "metal_corrugated",
+                     2.6, yaw=yaw, collide=False))
     # Dark door and window marks on the +z and -z faces (visual only).
     c, s = math.cos(math.radians(yaw)), math.sin(math.radians(yaw))
     for side in (1, -1):
         ox, oz = s * side * (d / 2 + 0.03), c * side * (d / 2 + 0.03)
         nodes.append(box(name + ("DoorN" if side > 0 else "DoorS"), None, (x + ox, 1.1, z + oz), (1.2, 2.2, 0.06),
-                         (0.18, 0.15, 0.12), yaw=yaw, collide=False))
+                         (0.55, 0.42, 0.34), "wood", 1.2, yaw=yaw, collide=False))
         for k in (-1, 1):
             if w > 5:
                 wx, wz = c * k * w * 0.3, -s * k * w * 0.3
@@ -120,10 +139,10 @@ def building(name, x, z, w, d, h, color, roof, yaw=0.0):
 
 
 def container(name, x, z, yaw, color, stacked=False):
-    nodes = [box(name, "Metal", (x, 1.3, z), (2.5, 2.6, 6.1), color, "greybox", 2.0, yaw)]
+    nodes = [box(name, "Metal", (x, 1.3, z), (2.5, 2.6, 6.1), color, "metal_corrugated", 2.6, yaw)]
     if stacked:
         nodes.append(box(name + "Top", "Metal", (x, 3.9, z), (2.5, 2.6, 6.1), CONTAINER[(len(name) + 2) % 5],
-                         "greybox", 2.0, yaw))
+                         "metal_corrugated", 2.6, yaw))
     return nodes
 
 
@@ -131,20 +150,22 @@ def wreck(name, x, z, yaw, color):
     """A burnt-out car: body and cabin."""
     c, s = math.cos(math.radians(yaw)), math.sin(math.radians(yaw))
     return [
-        box(name, "Metal", (x, 0.6, z), (1.9, 1.0, 4.3), color, None, yaw=yaw),
+        box(name, "Metal", (x, 0.6, z), (1.9, 1.0, 4.3), tuple(min(1.0, 0.55 + c * 1.5) for c in color), "metal_rust",
+            1.5, yaw=yaw),
         box(name + "Cabin", "Metal", (x - s * 0.3, 1.4, z - c * 0.3), (1.7, 0.7, 2.2), (0.12, 0.12, 0.13), None,
             yaw=yaw, solid=False),
     ]
 
 
 def sandbags(name, x, z, yaw, length=3.0):
-    return [box(name, "Ground", (x, 0.55, z), (length, 1.1, 0.8), (0.62, 0.55, 0.40), "dirt", 2.0, yaw)]
+    return [box(name, "Ground", (x, 0.55, z), (length, 1.1, 0.8), (0.95, 0.92, 0.86), "sandbag", 0.8, yaw)]
 
 
 def tree(name, x, z, h):
     return [
-        box(name, "Untagged", (x, h * 0.35, z), (0.45, h * 0.7, 0.45), (0.36, 0.25, 0.16), None, mesh="cylinder"),
-        box(name + "Crown", None, (x, h * 0.85, z), (h * 0.55, h * 0.6, h * 0.55), (0.22, 0.42, 0.18), None,
+        box(name, "Untagged", (x, h * 0.35, z), (0.45, h * 0.7, 0.45), (0.95, 0.92, 0.88), "bark", 1.5,
+            mesh="cylinder"),
+        box(name + "Crown", None, (x, h * 0.85, z), (h * 0.55, h * 0.6, h * 0.55), (0.9, 0.95, 0.9), "leaves", 2.5,
             collide=False, mesh="sphere"),
     ]
 
@@ -163,8 +184,8 @@ def slab(name, tag, x0, z0, x1, z1, color, tex, tile, y=0.01):
 def fence(name, x0, z0, x1, z1, h=1.2):
     length = math.hypot(x1 - x0, z1 - z0)
     yaw = math.degrees(math.atan2(x1 - x0, z1 - z0))
-    return [box(name, "Metal", ((x0 + x1) / 2, h / 2, (z0 + z1) / 2), (0.12, h, length), (0.40, 0.40, 0.38), None,
-                yaw=yaw)]
+    return [box(name, "Metal", ((x0 + x1) / 2, h / 2, (z0 + z1) / 2), (0.12, h, length), (0.62, 0.62, 0.60), "metal_corrugated",
+                1.3, yaw=yaw)]
 
 
 def world_nodes():

@@ -167,7 +167,7 @@ def write(root, features, painted):
                  '"terrain/play_splat.png", "layers": [\n'
                  ' {"texture": "textures/grass.png", "tileSize": [5, 5]},\n'
                  ' {"texture": "textures/dirt.png", "tileSize": [4, 4]},\n'
-                 ' {"texture": "textures/road.png", "tileSize": [6, 6]},\n'
+                 ' {"texture": "textures/asphalt.png", "tileSize": [6, 6]},\n'
                  ' {"texture": "textures/mud.png", "tileSize": [4, 4]}]}\n' % (SX, RELIEF, SZ))
     return {"name": "Ground", "tag": "Ground", "layer": "Ground", "position": [X0, 0, Z0], "components": [
         {"type": "Terrain", "terrainData": "terrain/play.json", "castShadows": False},

@@ -72,6 +72,7 @@ TEST_F(AssetLoadTest, BrokenFilesGiveAnErrorAndNoAsset) {
         {"primitive:teapot", "unknown primitive", mesh},
         {"meshes/square.obj", "not a primitive", mesh},
         {"materials/badcolor.json", "'color'", material},
+        {"materials/badtile.json", "'worldTile'", material},
         {"materials/missing.json", "cannot open", material},
         {"terrains/broken.json", "'size'", terrain},
     };
@@ -106,6 +107,10 @@ TEST_F(AssetLoadTest, MaterialFileSetsColourTextureAndTiling) {
     EXPECT_EQ(m->mainTextureScale.x, 2.0f);
     EXPECT_EQ(m->mainTextureScale.y, 3.0f);
     EXPECT_EQ(m->mainTextureOffset.x, 0.5f);
+    EXPECT_EQ(m->worldTile, 0.0f) << "the mesh's uv unless asked";
+    const auto walls = Assets::Load<Engine::Material>("materials/walls.json");
+    ASSERT_TRUE(walls);
+    EXPECT_EQ(walls->worldTile, 2.5f);
 }
 
 TEST_F(AssetLoadTest, TerrainFileMapsImageRowsToZAndColumnsToX) {

@@ -244,6 +244,41 @@ TEST_F(RenderDisplayTest, MeshTexturesAndTerrainLayersShowTheRightWayRound) {
     }
 }
 
+TEST_F(RenderDisplayTest, WorldTiledTexturesKeepTheirSizeInMetresOnBoxesOfAnySize) {
+    TopDownScene(*world);
+    // Red in the left half of the image, green in the right: one repeat every 2 m.
+    auto halves = std::make_shared<Engine::Texture>(2, 2);
+    for (int y = 0; y < 2; ++y) {
+        halves->SetPixel(0, y, Color::Red());
+        halves->SetPixel(1, y, Color::Green());
+    }
+    struct Slab {
+        float x, width;
+    };
+    for (const Slab s : {Slab{-6, 8}, Slab{4, 2}}) {
+        Engine::Node* node = world->CreateNode("Slab");
+        node->SetPosition({s.x, 0, 0});
+        node->SetLocalScale({s.width, 0.2f, 4});
+        auto* r = node->AddComponent<Engine::MeshRenderer>();
+        r->mesh = Engine::Mesh::Cube();
+        r->material.mainTexture = halves;
+        r->material.worldTile = 2.0f;
+    }
+    const auto image = Shoot("worldtile");
+    ASSERT_TRUE(image);
+    // Metres from each slab's centre pick the texel, whatever the slab's width (by the mesh's uv
+    // the narrow slab would show red and green half as often as here).
+    struct Probe {
+        float x;
+        const char* expected;
+    };
+    for (const Probe p : {Probe{-5.5f, "red"}, Probe{-4.5f, "green"}, Probe{-2.5f, "green"}, Probe{-7.5f, "red"},
+                          Probe{4.5f, "red"}, Probe{3.5f, "green"}}) {
+        const Color c = AtWorld(*image, {p.x, 0.1f, 1.0f});
+        EXPECT_STREQ(Dominant(c), p.expected) << "at x " << p.x << ": " << c.r << " " << c.g << " " << c.b;
+    }
+}
+
 TEST_F(RenderDisplayTest, SolidBackgroundAndResizeFollowTheScreen) {
     Engine::Node* cam = world->CreateNode("Cam");
     cam->SetTag("MainCamera");

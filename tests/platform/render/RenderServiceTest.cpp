@@ -82,12 +82,22 @@ TEST_F(RenderServiceTest, InstancesShareOneBatchPerMeshAndMaterial) {
     EXPECT_EQ(Frame().visible, 15);
     EXPECT_EQ(service->Stats().batches, 3);
 
+    // Laid out in metres, boxes of any size share a batch; another repeat length is another batch.
+    for (const float size : {1.0f, 3.0f}) {
+        auto* wall = Add({size, 4, 20}, cube, crate);
+        wall->GetNode().SetLocalScale({size, 1, 1});
+        wall->material.worldTile = 2.0f;
+    }
+    Add({-3, 4, 20}, cube, crate)->material.worldTile = 1.0f;
+    EXPECT_EQ(Frame().visible, 18);
+    EXPECT_EQ(service->Stats().batches, 5);
+
     // Disabled renderers, inactive nodes and renderers without a mesh are not drawn.
     Add({0, 0, 20}, cube)->SetEnabled(false);
     Add({0, 0, 20}, cube)->GetNode().SetActive(false);
     Add({0, 0, 20}, nullptr);
-    EXPECT_EQ(Frame().visible, 15);
-    EXPECT_EQ(service->Stats().renderers, 15);
+    EXPECT_EQ(Frame().visible, 18);
+    EXPECT_EQ(service->Stats().renderers, 18);
 }
 
 TEST_F(RenderServiceTest, ShadowCastersOutsideTheViewStillCastButOnlyNearTheView) {
