@@ -1,5 +1,7 @@
 #include "app/ApplyOptions.h"
 
+#include <algorithm>
+
 namespace Harnvik {
 
 void ApplyGraphics(const GameOptions& options, Engine::RenderServiceSettings& render) {
@@ -8,6 +10,10 @@ void ApplyGraphics(const GameOptions& options, Engine::RenderServiceSettings& re
     render.shadowMapSize = options.shadowQuality == ShadowQuality::Low ? 512 : 1024;
     render.shadowDistance = options.shadowQuality == ShadowQuality::Low ? 35.0f : 60.0f;
     render.renderScale = static_cast<float>(options.renderScalePercent) / 100.0f;
+    render.dynamicResolution = options.dynamicResolution;
+    render.minRenderScale = std::min(0.5f, render.renderScale);
+    // Slow frames are those over the frame cap's budget (60 fps when uncapped).
+    render.targetFrameMs = 1000.0f / static_cast<float>(options.frameCap > 0 ? options.frameCap : 60);
 }
 
 StartSettings MakeStartSettings(const GameOptions& options, const Options& commandLine) {
@@ -19,6 +25,9 @@ StartSettings MakeStartSettings(const GameOptions& options, const Options& comma
                                                    : options.displayMode != DisplayMode::Window;
     out.window.vsync = options.vsync;
     ApplyGraphics(options, out.render);
+    out.render.msaaSamples = options.antiAliasing == AntiAliasing::Msaa4   ? 4
+                             : options.antiAliasing == AntiAliasing::Msaa2 ? 2
+                                                                           : 0;
     out.frameCap = options.frameCap;
     out.masterVolume = static_cast<float>(options.masterVolume) / 100.0f;
     return out;

@@ -21,7 +21,8 @@ struct StartSettings {
 /// The start settings from the player's options and the command line.
 StartSettings MakeStartSettings(const GameOptions& options, const Options& commandLine);
 
-/// The renderer's quality for the options (shadows and render scale), over `render`.
+/// The renderer's quality for the options that can change while it runs (shadows, render scale,
+/// dynamic resolution), over `render`. The map size and multisampling count only at start.
 void ApplyGraphics(const GameOptions& options, Engine::RenderServiceSettings& render);
 
 }  // namespace Harnvik

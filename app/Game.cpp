@@ -13,6 +13,7 @@
 #include "app/ApplyOptions.h"
 #include "app/DesktopKeys.h"
 #include "app/FrameTimeHistogram.h"
+#include "app/LiveOptions.h"
 #include "app/MenuAutoplay.h"
 #include "game/common/GameTypes.h"
 #include "game/enemies/GeneratedEnemies.h"
@@ -180,6 +181,10 @@ int RunGame(const Options& options) {
     const Engine::EngineServices services =
         Engine::AddEngineServices(world, window, options.headless, start.render);
     Engine::AudioListener::SetVolume(start.masterVolume);
+    auto live = std::make_unique<LiveOptions>(world);
+    if (window)
+        window->SetFocusHandler([service = live.get()](bool focused) { service->SetFocused(focused); });
+    world.AddService(std::move(live));
     // F12 pictures go to the user's pictures folder, or the data folder (always with --data-dir).
     std::string pictures = options.dataDir.empty() ? DesktopKeys::PicturesFolder() : std::string();
     if (pictures.empty()) pictures = Engine::DataFolder::Path();

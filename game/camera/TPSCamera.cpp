@@ -5,6 +5,7 @@
 #include "game/camera/Recoil.h"
 #include "game/common/Tags.h"
 #include "game/input/InputController.h"
+#include "game/menus/OptionsStore.h"
 #include "game/player/PlayerBehaviour.h"
 #include "game/weapons/PlayerWeapon.h"
 #include "platform/core/Log.h"
@@ -64,6 +65,7 @@ void TPSCamera::Start() {
     if (input) _inputController = input->GetComponent<InputController>();
     if (!_inputController) Engine::Log::Error("TPSCameraBehaviour: no inputController found in the game.");
     _mainCamera = Engine::Camera::Main();
+    if (Engine::Camera* camera = _mainCamera.Get()) camera->fieldOfView = NormalFieldOfView();
     KeepNearPlaneInsideWallProbe();
     _recoil = GetNode().GetComponent<Harnvik::Recoil>();
     if (!_recoil) _recoil = GetNode().AddComponent<Harnvik::Recoil>();
@@ -185,7 +187,7 @@ void TPSCamera::Zoom(bool isZooming) {
     Engine::Camera* camera = _mainCamera.Get();
     if (!camera) return;
     const PlayerWeapon* weapon = _playerBehaviour ? _playerBehaviour->CurrentWeaponBehaviour() : nullptr;
-    float goal = _playerCameraSettings.NormalFieldOfView();
+    float goal = NormalFieldOfView();
     float rate = _playerCameraSettings.ZoomSpeedOut();
     if (isZooming && weapon) {
         goal = weapon->ScopeSettings().FieldOfView();
@@ -238,6 +240,8 @@ void TPSCamera::ScopeDisactivate() {
         camera->GetNode().SetLocalRotation(Quaternion::Identity());
     }
 }
+
+float TPSCamera::NormalFieldOfView() { return OptionsStore::Current().fieldOfView; }
 
 float TPSCamera::NearPlaneWithin(float radius, float fieldOfView, float aspect) {
     const float up = std::tan(fieldOfView * 0.5f * Mathf::Deg2Rad);

@@ -43,6 +43,7 @@ public:
         Engine::LayerMask WallLayers() const { return _wallLayers; }
         /// Rate of the rig's follow and of the camera's return to its offset, per second.
         float MovementLerpSpeed() const { return _movementLerpSpeed; }
+        /// The scene's value; the camera follows the player's option instead (TPSCamera's own).
         float NormalFieldOfView() const { return _normalFieldOfView; }
         float ZoomSpeedIn() const { return _zoomSpeedIn; }
         float ZoomSpeedOut() const { return _zoomSpeedOut; }
@@ -88,6 +89,9 @@ public:
     /// The largest near-plane distance whose corners lie within `radius` of the camera for a
     /// vertical field of view (degrees) and an aspect (width over height).
     static float NearPlaneWithin(float radius, float fieldOfView, float aspect);
+    /// The vertical field of view, degrees, when not scoping: the player's option. Scoping narrows
+    /// it to the weapon's scope.
+    static float NormalFieldOfView();
     /// True while the player's body is hidden because the camera is inside its capsule.
     bool IsBodyHidden() const { return _bodyHidden; }
 

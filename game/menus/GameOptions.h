@@ -10,6 +10,8 @@ enum class PressMode { Hold, Toggle };
 enum class DisplayMode { Window, Borderless, FullScreen };
 /// Shadow map quality; Off draws no shadows at all.
 enum class ShadowQuality { Off, Low, High };
+/// Edge smoothing of the 3D view: none, or multisampling with 2 or 4 samples a pixel.
+enum class AntiAliasing { Off, Msaa2, Msaa4 };
 
 /// The player's options of the desktop game. A plain record: the defaults are today's fixed
 /// behaviour, so a fresh install plays as before. Ranges are those OptionsStore accepts.
@@ -31,7 +33,10 @@ struct GameOptions {
     int frameCap = 60;  ///< frames per second: 0 (off), 30, 60, 120 or 144
     ShadowQuality shadowQuality = ShadowQuality::High;
     int renderScalePercent = 100;  ///< 50 to 100
-    float fieldOfView = 60.0f;     ///< degrees, 50 to 100
+    /// Lowers the render scale while frames are slow (never below 50%), back up when they are not.
+    bool dynamicResolution = false;
+    AntiAliasing antiAliasing = AntiAliasing::Off;  ///< takes effect at the next start
+    float fieldOfView = 60.0f;                      ///< degrees, 50 to 100
 
     // Audio, 0 to 100 percent.
     int masterVolume = 100;

@@ -37,6 +37,7 @@ struct Names {
 constexpr Names<PressMode, 2> kPressModes{{"hold", "toggle"}};
 constexpr Names<DisplayMode, 3> kDisplayModes{{"window", "borderless", "fullscreen"}};
 constexpr Names<ShadowQuality, 3> kShadows{{"off", "low", "high"}};
+constexpr Names<AntiAliasing, 3> kAntiAliasing{{"off", "msaa2x", "msaa4x"}};
 
 bool IsColour(const std::string& text) {
     if (text.size() != 7 || text[0] != '#') return false;
@@ -118,6 +119,8 @@ const std::vector<Field>& Fields() {
         Whole("frameCap", &GameOptions::frameCap, 0, 144, {0, 30, 60, 120, 144}),
         Choice("shadowQuality", &GameOptions::shadowQuality, kShadows),
         Whole("renderScalePercent", &GameOptions::renderScalePercent, 50, 100),
+        Flag("dynamicResolution", &GameOptions::dynamicResolution),
+        Choice("antiAliasing", &GameOptions::antiAliasing, kAntiAliasing),
         Real("fieldOfView", &GameOptions::fieldOfView, 50.0f, 100.0f),
         Whole("masterVolume", &GameOptions::masterVolume, 0, 100),
         Whole("effectsVolume", &GameOptions::effectsVolume, 0, 100),

@@ -24,7 +24,8 @@ struct VoiceState {
     float offset = 0.0f;
     bool paused = false;
     bool loop = false;
-    /// Final gain: volume × one-shot scale × master volume (0 when muted).
+    /// Final gain: volume × one-shot scale × group volume × master volume (0 when muted or
+    /// silenced).
     float gain = 1.0f;
     float pitch = 1.0f;
     /// Position relative to the listener in the engine's axes (x right, y up, z forward),

@@ -26,6 +26,8 @@ struct AudioService::Impl {
     std::unique_ptr<AudioBackend> backend;
     int loopbackFrequency = 0;
     std::vector<VoiceState> voices;
+    float groupVolume[2] = {1.0f, 1.0f};
+    bool silenced = false;
 };
 
 AudioService::AudioService() : AudioService(Options{}) {}
@@ -64,6 +66,21 @@ bool AudioService::IsNull() const { return BackendName() == "null"; }
 int AudioService::LoopbackFrequency() const { return _impl->loopbackFrequency; }
 int AudioService::VoiceCount() const { return static_cast<int>(_impl->voices.size()); }
 
+void AudioService::SetGroupVolume(AudioGroup group, float volume) {
+    _impl->groupVolume[group == AudioGroup::UI ? 1 : 0] = std::clamp(volume, 0.0f, 1.0f);
+}
+float AudioService::GroupVolume(AudioGroup group) const {
+    return _impl->groupVolume[group == AudioGroup::UI ? 1 : 0];
+}
+void AudioService::SetSilenced(bool silenced) { _impl->silenced = silenced; }
+bool AudioService::Silenced() const { return _impl->silenced; }
+
+std::vector<float> AudioService::VoiceGains() const {
+    std::vector<float> gains;
+    for (const VoiceState& v : _impl->voices) gains.push_back(v.gain);
+    return gains;
+}
+
 bool AudioService::RenderLoopback(std::span<float> interleavedStereo) {
     return _impl->backend->Render(interleavedStereo);
 }
@@ -78,7 +95,7 @@ void AudioService::Audio() {
         listenerPosition = listener->GetNode().Position();
         toListener = listener->GetNode().Rotation().Inverse();
     }
-    const float master = AudioListener::Volume();
+    const float master = _impl->silenced ? 0.0f : AudioListener::Volume();
 
     std::vector<VoiceState>& voices = _impl->voices;
     voices.clear();
@@ -97,7 +114,9 @@ void AudioService::Audio() {
 
         const float blend = std::clamp(source->spatialBlend, 0.0f, 1.0f);
         const Vector3 relative = toListener * (source->GetNode().Position() - listenerPosition);
-        const float gain = source->mute ? 0.0f : std::clamp(source->volume, 0.0f, 1.0f) * master;
+        const float gain = source->mute
+                               ? 0.0f
+                               : std::clamp(source->volume, 0.0f, 1.0f) * GroupVolume(source->group) * master;
         auto add = [&](AudioSource::Playback& p, bool loops) {
             rebase(p);
             VoiceState v;

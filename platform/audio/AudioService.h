@@ -4,7 +4,9 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "platform/audio/AudioSource.h"
 #include "platform/core/World.h"
 
 namespace Engine {
@@ -46,6 +48,16 @@ public:
     int LoopbackFrequency() const;
     /// Sounds handed to the device last frame (clips and one-shots).
     int VoiceCount() const;
+
+    /// The volume of one group of sounds, 0..1 (clamped), times the master volume; 1 at first.
+    void SetGroupVolume(AudioGroup group, float volume);
+    float GroupVolume(AudioGroup group) const;
+    /// Silences every sound without touching a volume (the window lost focus); false restores
+    /// them at the volumes then in force.
+    void SetSilenced(bool silenced);
+    bool Silenced() const;
+    /// The gain of every sound handed to the device last frame, in the order of the sources.
+    std::vector<float> VoiceGains() const;
 
     void Audio() override;
 

@@ -92,6 +92,7 @@ void AudioSource::Reflect(TypeBuilder<AudioSource>& t) {
         .Field("pitch", &AudioSource::pitch)
         .Field("loop", &AudioSource::loop)
         .Field("mute", &AudioSource::mute)
+        .Field("group", &AudioSource::group)
         .Field("playOnAwake", &AudioSource::playOnAwake)
         .Field("spatialBlend", &AudioSource::spatialBlend)
         .Field("minDistance", &AudioSource::minDistance)

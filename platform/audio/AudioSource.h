@@ -13,6 +13,9 @@ namespace Engine {
 
 class AudioService;
 
+/// Which of the player's volume settings a sound follows (AudioService::SetGroupVolume).
+enum class AudioGroup { Effects, UI };
+
 /// Plays clips at its node's position. Playback time runs on the unscaled clock (a paused game
 /// keeps its sounds unless gameplay stops them), so IsPlaying is the same in every run with a
 /// fixed frame time, whichever device renders the sound. Without an AudioService in the world
@@ -28,6 +31,8 @@ public:
     bool loop = false;
     /// Silences the source without stopping it.
     bool mute = false;
+    /// The volume setting it follows: the game's sounds, or the menus' clicks.
+    AudioGroup group = AudioGroup::Effects;
     /// Plays `clip` when the component is enabled in an active node.
     bool playOnAwake = true;
     /// 0: heard the same everywhere (2D); 1: placed at the node and fading with distance.

@@ -9,6 +9,7 @@
 namespace Engine {
 
 void RegisterAudioTypes() {
+    Registry::Enum<AudioGroup>("AudioGroup", {{"Effects", AudioGroup::Effects}, {"UI", AudioGroup::UI}});
     Registry::Register<AudioSource>("AudioSource");
     Registry::Register<AudioListener>("AudioListener");
     Assets::RegisterLoader<AudioClip>([](const std::string& path) -> std::shared_ptr<Asset> {

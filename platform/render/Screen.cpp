@@ -1,5 +1,8 @@
 #include "platform/render/Screen.h"
 
+#include <algorithm>
+#include <tuple>
+
 namespace Engine {
 namespace {
 struct State {
@@ -27,6 +30,17 @@ void Screen::SetResolution(int width, int height, bool fullscreen) {
     } else {
         ReportSize(width, height, fullscreen);
     }
+}
+
+std::vector<Screen::Resolution> Screen::Resolutions() {
+    std::vector<Resolution> out =
+        S().backend.resolutions ? S().backend.resolutions() : std::vector<Resolution>{};
+    auto less = [](const Resolution& a, const Resolution& b) {
+        return std::tie(a.width, a.height) < std::tie(b.width, b.height);
+    };
+    std::sort(out.begin(), out.end(), less);
+    out.erase(std::unique(out.begin(), out.end()), out.end());
+    return out;
 }
 
 void Screen::SetFullScreen(bool fullscreen) { SetResolution(S().width, S().height, fullscreen); }

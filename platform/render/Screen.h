@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <vector>
 
 namespace Engine {
 
@@ -8,6 +9,13 @@ namespace Engine {
 /// size (1280 x 720 unless --resolution says otherwise) that cameras and UI layout use alike.
 class Screen {
 public:
+    /// A size in pixels.
+    struct Resolution {
+        int width = 0;
+        int height = 0;
+        bool operator==(const Resolution&) const = default;
+    };
+
     /// Sleep timeout value meaning "never let the display sleep".
     static constexpr int NeverSleep = -1;
 
@@ -22,6 +30,9 @@ public:
     static bool FullScreen();
     /// SetResolution with the current size.
     static void SetFullScreen(bool fullscreen);
+    /// The full-screen modes of the window's display, each size once, smallest first; empty
+    /// headless.
+    static std::vector<Resolution> Resolutions();
     /// Seconds of inactivity before the display may sleep; NeverSleep (-1) keeps it awake.
     static int SleepTimeout();
     static void SetSleepTimeout(int seconds);
@@ -33,6 +44,7 @@ public:
     struct Backend {
         std::function<void(int width, int height, bool fullscreen)> setResolution;
         std::function<void(int seconds)> setSleepTimeout;
+        std::function<std::vector<Resolution>()> resolutions;
     };
     static void SetBackend(Backend backend);
 };

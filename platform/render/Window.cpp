@@ -4,6 +4,8 @@
 #include <epoxy/gl.h>
 
 #include <algorithm>
+#include <utility>
+#include <vector>
 
 #include "platform/core/Application.h"
 #include "platform/core/Log.h"
@@ -18,6 +20,7 @@ struct Window::Impl {
     SDL_GLContext context = nullptr;
     bool videoInitialised = false;
     bool vsync = true;
+    std::function<void(bool)> onFocus;
 
     void ReportSize() const {
         int w = 0;
@@ -90,6 +93,17 @@ bool Window::Open(const WindowSettings& settings) {
                 SDL_EnableScreenSaver();
             }
         },
+        [this] {
+            // The same size comes once per refresh rate and pixel format; Screen drops repeats.
+            std::vector<Screen::Resolution> modes;
+            const int display = SDL_GetWindowDisplayIndex(_impl->window);
+            const int count = display < 0 ? 0 : SDL_GetNumDisplayModes(display);
+            for (int i = 0; i < count; ++i) {
+                SDL_DisplayMode mode{};
+                if (SDL_GetDisplayMode(display, i, &mode) == 0) modes.push_back({mode.w, mode.h});
+            }
+            return modes;
+        },
     });
     Screen::SetSleepTimeout(Screen::SleepTimeout());
     Cursor::SetBackend([](CursorLockMode mode, bool visible) {
@@ -127,8 +141,15 @@ void Window::PumpEvents() {
             if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED ||
                 event.window.event == SDL_WINDOWEVENT_RESIZED)
                 _impl->ReportSize();
+            const bool gained = event.window.event == SDL_WINDOWEVENT_FOCUS_GAINED;
+            if ((gained || event.window.event == SDL_WINDOWEVENT_FOCUS_LOST) && _impl->onFocus)
+                _impl->onFocus(gained);
         }
     }
+}
+
+void Window::SetFocusHandler(std::function<void(bool focused)> handler) {
+    _impl->onFocus = std::move(handler);
 }
 
 void Window::Present() {

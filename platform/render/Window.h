@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -39,6 +40,8 @@ public:
     /// asks the application to quit; a resize updates Screen. Call once per frame, before input
     /// is read (WindowService does it in BeginFrame).
     void PumpEvents();
+    /// Called from PumpEvents when the window gains (true) or loses (false) the keyboard focus.
+    void SetFocusHandler(std::function<void(bool focused)> handler);
     /// Shows the frame drawn since the last call.
     void Present();
     /// Makes this window's context current on the calling thread (the main thread).

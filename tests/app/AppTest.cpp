@@ -13,12 +13,16 @@
 #include "app/ApplyOptions.h"
 #include "app/DesktopKeys.h"
 #include "app/FrameTimeHistogram.h"
+#include "app/LiveOptions.h"
 #include "app/Options.h"
 #include "game/menus/OptionsStore.h"
 #include "platform/EngineServices.h"
+#include "platform/audio/AudioService.h"
+#include "platform/core/Node.h"
 #include "platform/core/World.h"
 #include "platform/input/Input.h"
 #include "platform/render/Screen.h"
+#include "platform/ui/Text.h"
 #include "tests/support/TempDataFolder.h"
 
 namespace {
@@ -122,7 +126,7 @@ TEST(StartSettings, TheOptionsFileIsAppliedAtStart) {
     auto start = Harnvik::MakeStartSettings(
         LoadOptions(data, R"({"width": 1600, "height": 900, "displayMode": "fullscreen", "vsync": false,
                               "frameCap": 144, "shadowQuality": "off", "renderScalePercent": 50,
-                              "masterVolume": 25})"),
+                              "masterVolume": 25, "antiAliasing": "msaa4x", "dynamicResolution": true})"),
         plain);
     EXPECT_EQ(start.window.width, 1600);
     EXPECT_EQ(start.window.height, 900);
@@ -132,9 +136,14 @@ TEST(StartSettings, TheOptionsFileIsAppliedAtStart) {
     EXPECT_FALSE(start.render.shadows);
     EXPECT_FLOAT_EQ(start.render.renderScale, 0.5f);
     EXPECT_FLOAT_EQ(start.masterVolume, 0.25f);
+    EXPECT_EQ(start.render.msaaSamples, 4);
+    EXPECT_TRUE(start.render.dynamicResolution);
+    EXPECT_FLOAT_EQ(start.render.targetFrameMs, 1000.0f / 144.0f) << "slow means slower than the cap";
 
-    start =
-        Harnvik::MakeStartSettings(LoadOptions(data, R"({"shadowQuality": "low", "frameCap": 0})"), plain);
+    start = Harnvik::MakeStartSettings(
+        LoadOptions(data, R"({"shadowQuality": "low", "frameCap": 0, "antiAliasing": "msaa2x"})"), plain);
+    EXPECT_EQ(start.render.msaaSamples, 2);
+    EXPECT_FLOAT_EQ(start.render.targetFrameMs, 1000.0f / 60.0f) << "uncapped aims at 60";
     EXPECT_TRUE(start.render.shadows);
     EXPECT_EQ(start.render.shadowMapSize, 512);
     EXPECT_EQ(start.frameCap, 0);
@@ -151,6 +160,8 @@ TEST(StartSettings, TheOptionsFileIsAppliedAtStart) {
     EXPECT_EQ(start.render.shadowMapSize, renderer.shadowMapSize);
     EXPECT_EQ(start.render.shadowDistance, renderer.shadowDistance);
     EXPECT_EQ(start.render.renderScale, 1.0f);
+    EXPECT_EQ(start.render.msaaSamples, renderer.msaaSamples);
+    EXPECT_EQ(start.render.dynamicResolution, renderer.dynamicResolution);
 }
 
 TEST(StartSettings, TheCommandLineWinsOverTheOptionsFile) {
@@ -168,6 +179,59 @@ TEST(StartSettings, TheCommandLineWinsOverTheOptionsFile) {
     start = Harnvik::MakeStartSettings(options, *Harnvik::ParseOptions({"--fullscreen"}, error));
     EXPECT_TRUE(start.window.fullscreen);
     EXPECT_EQ(start.window.width, 1600);
+}
+
+// Volumes, focus silence and the crosshair's colour hold from the first frame of every scene and
+// follow the options as they change; a lost focus silences only while the option says so.
+TEST(LiveOptions, VolumeGroupsFocusAndCrosshair) {
+    struct Reset {
+        ~Reset() { Harnvik::OptionsStore::ResetForTests(); }
+    } reset;
+    Engine::RegisterEngineTypes();
+    Engine::World world;
+    const auto services = Engine::AddEngineServices(world, nullptr, true);
+    auto owned = std::make_unique<Harnvik::LiveOptions>(world);
+    Harnvik::LiveOptions* live = owned.get();
+    world.AddService(std::move(owned));
+    Harnvik::GameOptions& o = Harnvik::OptionsStore::Current();
+    o.effectsVolume = 50;
+    o.uiVolume = 20;
+    o.crosshairColour = "#FF8000";
+    auto crosshair = [&world] {
+        Engine::Node* canvas = world.CreateNode("Canvas");
+        auto* text = world.CreateNode("Crosshair", canvas)->AddComponent<Engine::Text>();
+        text->color = {1, 1, 1, 0.9f};
+        return text;
+    };
+    Engine::Text* first = crosshair();
+    world.Step(1.0 / 60.0);
+    EXPECT_FLOAT_EQ(services.audio->GroupVolume(Engine::AudioGroup::Effects), 0.5f);
+    EXPECT_FLOAT_EQ(services.audio->GroupVolume(Engine::AudioGroup::UI), 0.2f);
+    EXPECT_FLOAT_EQ(first->color.g, 128.0f / 255.0f);
+    EXPECT_FLOAT_EQ(first->color.b, 0.0f);
+    EXPECT_FLOAT_EQ(first->color.a, 0.9f) << "the HUD's own alpha stays";
+
+    struct Focus {
+        bool focused, muteOption, silenced;
+    };
+    for (const Focus& f : {Focus{false, true, true}, Focus{false, false, false}, Focus{true, true, false}}) {
+        o.muteOnFocusLoss = f.muteOption;
+        live->SetFocused(f.focused);
+        world.Step(1.0 / 60.0);
+        EXPECT_EQ(services.audio->Silenced(), f.silenced) << f.focused << f.muteOption;
+    }
+    o.uiVolume = 70;
+    world.Step(1.0 / 60.0);
+    EXPECT_FLOAT_EQ(services.audio->GroupVolume(Engine::AudioGroup::UI), 0.7f) << "changes apply at once";
+
+    // The next scene's HUD takes the colour too.
+    world.Destroy(first->GetNode().Parent());
+    world.Step(1.0 / 60.0);
+    o.crosshairColour = "#00FF00";
+    Engine::Text* second = crosshair();
+    for (int i = 0; i < 31; ++i) world.Step(1.0 / 60.0);
+    EXPECT_FLOAT_EQ(second->color.r, 0.0f);
+    EXPECT_FLOAT_EQ(second->color.g, 1.0f);
 }
 
 // "--flag=value" means "--flag value"; flags without a value refuse one.

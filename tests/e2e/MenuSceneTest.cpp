@@ -139,6 +139,9 @@ TEST_F(MenuScene, OptionsFromTheMenuAndThePausePanel) {
     Frames(2);
     Engine::Node* home = world.FindNode("CanvasMain/HomePanel");
     ASSERT_NE(home, nullptr);
+    // Values a player wrote into the file that the controls cannot show.
+    Harnvik::OptionsStore::Current().scopedLookSensitivity = 2.5f;
+    Harnvik::OptionsStore::Current().crosshairColour = "#123456";
     At<Engine::Button>("CanvasMain/HomePanel/OptionsButton")->Press();
     Frames(1);
     Engine::Node* panel = world.FindNode("CanvasMain/Options/Panel");
@@ -155,6 +158,18 @@ TEST_F(MenuScene, OptionsFromTheMenuAndThePausePanel) {
     EXPECT_EQ(options.frameCap, 144);
     EXPECT_FALSE(services.render->GetSettings().shadows);
     EXPECT_EQ(At<Engine::Text>("CanvasMain/Options/Panel/FrameCapValue")->text, "144");
+    EXPECT_EQ(options.scopedLookSensitivity, 2.5f) << "untouched controls leave their option alone";
+    EXPECT_EQ(options.crosshairColour, "#123456");
+    EXPECT_EQ(At<Engine::Text>("CanvasMain/Options/Panel/CrosshairColourValue")->text, "Custom");
+    EXPECT_EQ(At<Engine::Text>("CanvasMain/Options/Panel/ResolutionValue")->text, "1280x720");
+    At<Engine::Slider>("CanvasMain/Options/Panel/CrosshairColour")->SetValue(1);
+    At<Engine::Slider>("CanvasMain/Options/Panel/AntiAliasing")->SetValue(2);
+    At<Engine::Slider>("CanvasMain/Options/Panel/UiVolume")->SetValue(30);
+    EXPECT_EQ(At<Engine::Text>("CanvasMain/Options/Panel/CrosshairColourValue")->text, "Green");
+    EXPECT_EQ(options.crosshairColour, "#40FF40");
+    EXPECT_EQ(options.antiAliasing, Harnvik::AntiAliasing::Msaa4);
+    EXPECT_EQ(At<Engine::Text>("CanvasMain/Options/Panel/AntiAliasingValue")->text, "4x");
+    EXPECT_EQ(options.uiVolume, 30);
     EXPECT_FALSE(std::filesystem::exists(Harnvik::OptionsStore::FilePath()));
     At<Engine::Button>("CanvasMain/Options/Panel/BackButton")->Press();
     Frames(1);

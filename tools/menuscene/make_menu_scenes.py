@@ -364,7 +364,8 @@ def menu_scene():
          "LevelSlider": "/CanvasLevel/Pages", "progressText": "/CanvasLevel/PageText", "CanvasMain": "/CanvasMain",
          "CanvasLevel": "/CanvasLevel", "menuScript": M}]}
     click = {"name": "Click", "components": [
-        {"type": "AudioSource", "clip": "sounds/ui_click.wav", "playOnAwake": False, "spatialBlend": 0}]}
+        {"type": "AudioSource", "clip": "sounds/ui_click.wav", "playOnAwake": False, "spatialBlend": 0,
+         "group": "UI"}]}
     share = {"name": "Share", "components": [{"type": "ShareManager", "shareURL": RATE_US_URL}]}
     main = canvas("CanvasMain", 0, [home_panel(), settings_panel(), location_panel(), weapon_panel(), loading_panel(),
                                     options_panel.options_screen("/CanvasMain/Options", "/CanvasMain/HomePanel")])

@@ -58,26 +58,40 @@ def _toggle(name, r, on, target):
 
 
 # (field, label, kind, lo, hi, default); kinds: "slider" (value shown beside it), "choice" (a slider
-# whose value a name shows, the text field given as `lo`'s partner), "toggle".
+# whose value a name shows, in the text field `field + "Text"`), "toggle". The resolution's range is
+# the display's modes, set by the screen when it opens.
 CONTROLS = [
     ("Controls", [
-        ("_lookSensitivity", "Look sensitivity", "slider", 1, 20, 4),
-        ("_scopedLookSensitivity", "Scoped sensitivity", "slider", 1, 20, 4),
+        ("_lookSensitivity", "Mouse look", "slider", 1, 20, 4),
+        ("_scopedLookSensitivity", "Scoped look", "slider", 1, 20, 4),
+        ("_padLookSensitivity", "Pad look", "slider", 1, 20, 4),
+        ("_carCameraSensitivity", "Car camera", "slider", 1, 20, 4),
         ("_invertY", "Invert Y", "toggle", 0, 0, False),
         ("_toggleScope", "Toggle scope", "toggle", 0, 0, False),
         ("_holdCrouch", "Hold to crouch", "toggle", 0, 0, False),
-        ("_keyGuide", "Show key guide", "toggle", 0, 0, True),
     ]),
-    ("Graphics and sound", [
+    ("Graphics", [
+        ("_resolution", "Resolution", "choice", 0, 0, 0),
         ("_fullScreen", "Full screen", "toggle", 0, 0, False),
         ("_vsync", "Vertical sync", "toggle", 0, 0, True),
         ("_frameCap", "Frame cap", "choice", 0, 4, 2),
-        ("_shadows", "Shadows", "choice", 0, 2, 2),
+        ("_shadows", "Shadows *", "choice", 0, 2, 2),
+        ("_antiAliasing", "Anti-aliasing *", "choice", 0, 2, 0),
         ("_renderScale", "Render scale %", "slider", 50, 100, 100),
+        ("_dynamicResolution", "Dynamic scale", "toggle", 0, 0, False),
         ("_fieldOfView", "Field of view", "slider", 50, 100, 60),
+    ]),
+    ("Sound and game", [
         ("_masterVolume", "Master volume", "slider", 0, 100, 100),
+        ("_effectsVolume", "Effects volume", "slider", 0, 100, 100),
+        ("_uiVolume", "Menu volume", "slider", 0, 100, 100),
+        ("_muteOnFocusLoss", "Mute unfocused", "toggle", 0, 0, True),
+        ("_keyGuide", "Show key guide", "toggle", 0, 0, True),
+        ("_crosshairColour", "Crosshair", "choice", 0, 5, 0),
     ]),
 ]
+COLUMN_X = [-420, 0, 420]
+NOTE = "Saved when you go back. * Shadow detail and anti-aliasing change at the next start."
 
 
 def options_screen(path, hide, close_on_resume=False):
@@ -86,22 +100,22 @@ def options_screen(path, hide, close_on_resume=False):
         _image("Shade", _rect((0, 0), (1, 1)), DARK),
         _label("Title", _rect((0.5, 1), (0.5, 1), (0, -60), (600, 60)), "Options", 42, ACCENT),
         _button("BackButton", _rect((0, 1), (0, 1), (110, -50), (160, 50)), "Back", path, "Back"),
-        _label("Note", _centre((0, -320), (900, 30)), "Saved when you go back", 18, DIM),
+        _label("Note", _centre((0, -320), (1100, 30)), NOTE, 18, DIM),
     ]
     screen = {"type": "OptionsScreen", "_panel": panel, "_hide": hide, "_closeOnResume": close_on_resume}
     value_labels = []
     for column, (heading, rows) in enumerate(CONTROLS):
-        x = -300 if column == 0 else 300
-        children.append(_label(heading.replace(" ", "") + "Heading", _centre((x, 220), (520, 40)), heading, 28, ACCENT))
+        x = COLUMN_X[column]
+        children.append(_label(heading.replace(" ", "") + "Heading", _centre((x, 225), (400, 40)), heading, 28, ACCENT))
         for i, (field, text, kind, lo, hi, default) in enumerate(rows):
-            y = 160 - i * 62
+            y = 170 - i * 52
             name = field.lstrip("_")[0].upper() + field.lstrip("_")[1:]
-            children.append(_label(name + "Label", _centre((x - 110, y), (280, 40)), text, 22, align="MiddleLeft"))
+            children.append(_label(name + "Label", _centre((x - 115, y), (170, 40)), text, 20, align="MiddleLeft"))
             if kind == "toggle":
-                children.append(_toggle(name, _centre((x + 150, y), (48, 36)), default, path))
+                children.append(_toggle(name, _centre((x + 35, y), (44, 32)), default, path))
             else:
-                children.append(_slider(name, _centre((x + 120, y), (200, 22)), lo, hi, default, path))
-                children.append(_label(name + "Value", _centre((x + 262, y), (70, 36)), str(default), 22))
+                children.append(_slider(name, _centre((x + 35, y), (110, 20)), lo, hi, default, path))
+                children.append(_label(name + "Value", _centre((x + 152, y), (110, 36)), str(default), 18))
                 if kind == "slider":
                     value_labels.append({"type": "SliderValueLabel", "slider": panel + "/" + name,
                                          "label": panel + "/" + name + "Value"})

@@ -2,6 +2,7 @@
 // plane and the player's own body, crouching.
 #include <gtest/gtest.h>
 
+#include "game/menus/OptionsStore.h"
 #include "platform/core/Mathf.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/Physics.h"
@@ -186,6 +187,26 @@ TEST_F(Camera, ScopeMovesToTheSightAndZooms) {
     Replay("F 1 mouse move 100 0\n");
     Steps(10);
     EXPECT_EQ(pivot->EulerAngles().y, pivotEuler.y);
+}
+
+// The player's field of view holds from the first frame and after a scope; the scope keeps the
+// weapon's own.
+TEST_F(Camera, TheFieldOfViewOptionIsTheViewWhenNotScoping) {
+    struct Reset {
+        ~Reset() { Harnvik::OptionsStore::ResetForTests(); }
+    } reset;
+    Harnvik::OptionsStore::Current().fieldOfView = 90.0f;
+    Build();
+    Steps(1);
+    const Engine::Camera* camera = cameraNode->GetComponent<Engine::Camera>();
+    EXPECT_NEAR(camera->fieldOfView, 90.0f, 0.01f) << "at once, not eased in from the scene's 60";
+    Settle();
+    player->ScopeOn();
+    Steps(120);
+    EXPECT_NEAR(camera->fieldOfView, 35.0f, 0.01f);
+    player->ScopeOff();
+    Steps(120);
+    EXPECT_NEAR(camera->fieldOfView, 90.0f, 0.01f);
 }
 
 TEST_F(Camera, MissingPlayerAndInputAreReportedOnce) {

@@ -49,6 +49,8 @@ TEST_F(Options, EveryOptionSurvivesASaveAndLoad) {
     changed.frameCap = 144;
     changed.shadowQuality = ShadowQuality::Off;
     changed.renderScalePercent = 75;
+    changed.dynamicResolution = true;
+    changed.antiAliasing = AntiAliasing::Msaa4;
     changed.fieldOfView = 90.0f;
     changed.masterVolume = 40;
     changed.effectsVolume = 0;
@@ -100,7 +102,7 @@ TEST_F(Options, ACorruptFileGivesTheDefaultsOneErrorLineAndIsKeptAside) {
 TEST_F(Options, BadValuesTakeTheirDefaultsAndAreNamedInOneLine) {
     Write(R"({"frameCap": 75, "lookSensitivity": "fast", "renderScalePercent": 30, "width": 1600.5,
               "shadowQuality": "ultra", "crosshairColour": "red", "vsync": false, "height": 900,
-              "invertY": true, "optionOfALaterVersion": 3})");
+              "invertY": true, "antiAliasing": "msaa8x", "optionOfALaterVersion": 3})");
     Engine::LogCapture capture;
     EXPECT_EQ(OptionsStore::Load(), OptionsStore::LoadResult::Loaded);
     const GameOptions& o = OptionsStore::Current();
@@ -111,13 +113,14 @@ TEST_F(Options, BadValuesTakeTheirDefaultsAndAreNamedInOneLine) {
     EXPECT_EQ(o.width, defaults.width);
     EXPECT_EQ(o.shadowQuality, defaults.shadowQuality);
     EXPECT_EQ(o.crosshairColour, defaults.crosshairColour);
+    EXPECT_EQ(o.antiAliasing, defaults.antiAliasing);
     EXPECT_FALSE(o.vsync);
     EXPECT_EQ(o.height, 900);
     EXPECT_TRUE(o.invertY);
     ASSERT_EQ(capture.Errors().size(), 1u);
     const std::string line = capture.Errors()[0];
-    for (const char* name :
-         {"frameCap", "lookSensitivity", "renderScalePercent", "width", "shadowQuality", "crosshairColour"})
+    for (const char* name : {"frameCap", "lookSensitivity", "renderScalePercent", "width", "shadowQuality",
+                             "crosshairColour", "antiAliasing"})
         EXPECT_NE(line.find(name), std::string::npos) << name << " in " << line;
     EXPECT_EQ(line.find("optionOfALaterVersion"), std::string::npos) << line;
     EXPECT_TRUE(SetAside().empty());

@@ -281,6 +281,44 @@ TEST(AudioPlayback, NoSoundDeviceFallsBackToTheNullDeviceWithOneInfoLine) {
     EXPECT_FALSE(source->IsPlaying());
 }
 
+TEST(AudioPlayback, GroupVolumesAndSilenceScaleTheGainOnEveryDevice) {
+    struct Case {
+        const char* what;
+        AudioGroup group;
+        float effects, ui, master;
+        bool silenced;
+        float expect;
+    };
+    const std::vector<Case> cases = {
+        {"defaults", AudioGroup::Effects, 1, 1, 1, false, 1.0f},
+        {"effects at half", AudioGroup::Effects, 0.5f, 1, 1, false, 0.5f},
+        {"the UI's volume leaves effects alone", AudioGroup::Effects, 1, 0, 1, false, 1.0f},
+        {"UI follows its own", AudioGroup::UI, 0, 0.25f, 1, false, 0.25f},
+        {"times the master volume", AudioGroup::UI, 1, 0.5f, 0.5f, false, 0.25f},
+        {"silenced", AudioGroup::Effects, 1, 1, 1, true, 0.0f},
+        {"out of range is clamped", AudioGroup::Effects, 3, 1, 1, false, 1.0f},
+    };
+    for (const Case& c : cases) {
+        AudioWorld w;
+        w.audio->SetGroupVolume(AudioGroup::Effects, c.effects);
+        w.audio->SetGroupVolume(AudioGroup::UI, c.ui);
+        w.audio->SetSilenced(c.silenced);
+        AudioListener::SetVolume(c.master);
+        auto* source = w.Source(Sine(1.0f));
+        source->group = c.group;
+        source->volume = 0.8f;
+        source->Play();
+        w.Frames(1);
+        AudioListener::SetVolume(1.0f);
+        ASSERT_EQ(w.audio->VoiceGains().size(), 1u) << c.what;
+        EXPECT_NEAR(w.audio->VoiceGains()[0], 0.8f * c.expect, 1e-5f) << c.what;
+        // Silence ends and the sound is back at the volumes in force, without a new Play.
+        w.audio->SetSilenced(false);
+        w.Frames(1);
+        if (c.silenced) EXPECT_NEAR(w.audio->VoiceGains()[0], 0.8f, 1e-5f) << c.what;
+    }
+}
+
 // ---------------------------------------------------------------------------------------------
 // Loopback: what reaches the speakers
 

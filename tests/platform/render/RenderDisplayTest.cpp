@@ -2,10 +2,13 @@
 // the top, the ground at the bottom, the red box where the camera math puts it on the left,
 // the blue one on the right, a shadow where the sun says, and the UI in screen pixels from the
 // lower left, turned quads turned. An upside-down, mirrored or black frame fails.
+#include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "platform/core/Log.h"
 #include "platform/core/World.h"
@@ -302,6 +305,31 @@ TEST_F(RenderDisplayTest, SolidBackgroundAndResizeFollowTheScreen) {
     window->SetSize(kWidth, kHeight);
     for (int i = 0; i < 5 && Engine::Screen::Width() != kWidth; ++i) window->PumpEvents();
     EXPECT_EQ(Engine::Screen::Width(), kWidth);
+}
+
+// Focus changes reach the handler in the order they came; other window events do not.
+TEST_F(RenderDisplayTest, FocusEventsReachTheHandlerAndTheDisplayListsItsModes) {
+    window->PumpEvents();  // whatever the X server said about focus so far
+    std::vector<bool> seen;
+    window->SetFocusHandler([&seen](bool focused) { seen.push_back(focused); });
+    for (const Uint8 kind :
+         {SDL_WINDOWEVENT_FOCUS_LOST, SDL_WINDOWEVENT_MOVED, SDL_WINDOWEVENT_FOCUS_GAINED}) {
+        SDL_Event event{};
+        event.type = SDL_WINDOWEVENT;
+        event.window.event = kind;
+        ASSERT_EQ(SDL_PushEvent(&event), 1) << SDL_GetError();
+    }
+    window->PumpEvents();
+    window->SetFocusHandler(nullptr);
+    EXPECT_EQ(seen, (std::vector<bool>{false, true}));
+
+    // The display's modes come from the real display, whatever it is; one of them is at least
+    // as big as the window.
+    const auto modes = Engine::Screen::Resolutions();
+    ASSERT_FALSE(modes.empty());
+    EXPECT_TRUE(std::any_of(modes.begin(), modes.end(), [](const Engine::Screen::Resolution& r) {
+        return r.width >= kWidth && r.height >= kHeight;
+    }));
 }
 
 }  // namespace

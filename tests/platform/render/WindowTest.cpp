@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/core/Log.h"
 #include "platform/render/Cursor.h"
@@ -72,6 +73,18 @@ TEST(WindowTest, HeadlessScreenAndCursorKeepWhatWasSet) {
     Engine::Cursor::SetLockState(Engine::CursorLockMode::None);
     Engine::Cursor::SetVisible(true);
     Engine::Screen::SetResolution(1280, 720, false);
+}
+
+TEST(WindowTest, DisplayModesComeOnceEachSmallestFirst) {
+    EXPECT_TRUE(Engine::Screen::Resolutions().empty()) << "headless: no display, no modes";
+    using R = Engine::Screen::Resolution;
+    Engine::Screen::SetBackend(
+        {{}, {}, [] {
+             return std::vector<R>{{1920, 1080}, {1280, 720}, {1920, 1080}, {1280, 1024}};
+         }});
+    const auto modes = Engine::Screen::Resolutions();
+    Engine::Screen::SetBackend({});
+    EXPECT_EQ(modes, (std::vector<R>{{1280, 720}, {1280, 1024}, {1920, 1080}}));
 }
 
 }  // namespace
