@@ -6,15 +6,18 @@
 #include "platform/audio/AudioTypes.h"
 #include "platform/content/ContentLoader.h"
 #include "platform/content/ContentTypes.h"
+#include "platform/core/Asset.h"
 #include "platform/core/World.h"
 #include "platform/input/Input.h"
 #include "platform/input/InputTypes.h"
+#include "platform/input/SdlPadService.h"
 #include "platform/navigation/NavMesh.h"
 #include "platform/physics/PhysicsTypes.h"
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/render/RenderService.h"
 #include "platform/render/RenderTypes.h"
 #include "platform/render/Window.h"
+#include "platform/store/ConfigFolder.h"
 #include "platform/store/PlayerPrefs.h"
 #include "platform/ui/UiService.h"
 #include "platform/ui/UiTypes.h"
@@ -45,6 +48,10 @@ EngineServices AddEngineServices(World& world, std::shared_ptr<Window> window, b
     auto input = std::make_unique<InputService>();
     out.input = input.get();
     world.AddService(std::move(input));
+    // Pads come with a window, like the keyboard; headless runs read pads from replays only.
+    if (window && window->IsOpen())
+        world.AddService(std::make_unique<SdlPadService>(Assets::ContentPath("gamecontrollerdb.txt"),
+                                                         ConfigFolder::Path() + "/gamecontrollerdb.txt"));
     world.AddService(std::make_unique<UiService>());
     world.AddService(std::make_unique<PhysicsWorld>());
     world.AddService(std::make_unique<NavigationService>());

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/input/Input.h"
+#include "platform/input/SdlPadService.h"
 
 namespace Engine {
 
@@ -263,10 +264,12 @@ void FeedSdlEvent(const void* sdlEvent) {
             // Keys released while another window has focus never reach us: let go of everything.
             if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
                 Fingers().clear();
+                if (SdlPadService* pads = SdlPadService::Current()) pads->ForgetHeld();
                 input->FeedDeviceEvent(InputEvent::ReleaseAllInput());
             }
             return;
         default:
+            if (SdlPadService* pads = SdlPadService::Current()) pads->Feed(&e);
             return;
     }
 }
