@@ -1,5 +1,6 @@
 #include "game/input/DesktopInputController.h"
 
+#include <algorithm>
 #include <string>
 
 #include "game/common/Tags.h"
@@ -7,6 +8,7 @@
 #include "game/menus/OptionsStore.h"
 #include "game/player/PlayerBehaviour.h"
 #include "platform/core/Log.h"
+#include "platform/core/Time.h"
 #include "platform/core/World.h"
 #include "platform/render/Cursor.h"
 #include "platform/ui/Text.h"
@@ -81,8 +83,12 @@ void DesktopInputController::UpdateVariables() {
         _isFirePressed = Input::GetMouseButton(0);
         ApplyActionRule(driving);
         ApplyHoldRule();
+        ApplyPadLook(options.lookSensitivity > 0.0f ? sensitivity / options.lookSensitivity : 1.0f);
+        ApplyPadButtons(driving);
     }
-    if (Input::GetKeyDown(_stopGameKeyCode) && player && player->IsAlive()) StopResume();
+    const bool pausePressed =
+        Input::GetKeyDown(_stopGameKeyCode) || Input::GetPadButtonDown(Engine::PadButton::Start);
+    if (pausePressed && player && player->IsAlive()) StopResume();
 }
 
 // One rule of this list per frame: a press that meets a higher rule in the same frame is lost.
@@ -133,6 +139,57 @@ void DesktopInputController::ApplyHoldRule() {
         _isUsePressed = true;
     } else {
         _isRun = Input::GetKey(_runKeyCode);
+    }
+}
+
+// The right stick adds to the mouse's look: past the dead zone, through the response curve, at the
+// pad sensitivity, scaled like the mouse's when scoping or driving.
+void DesktopInputController::ApplyPadLook(float relativeSensitivity) {
+    const GameOptions& options = OptionsStore::Current();
+    if (Engine::InputService* input = Engine::InputService::Current())
+        input->padMoveDeadZone = options.padDeadZone;
+    const Engine::Vector2 raw{Input::GetPadAxis(Engine::PadAxis::RightX),
+                              Input::GetPadAxis(Engine::PadAxis::RightY)};
+    const Engine::Vector2 stick = Engine::ApplyResponseCurve(
+        Engine::ApplyRadialDeadZone(raw, options.padDeadZone), options.padResponseCurve);
+    const float degrees = kPadLookDegreesPerSecond * options.padLookSensitivity * relativeSensitivity *
+                          Engine::Time::DeltaTime();
+    _horizontalRotationVar += stick.x * degrees;
+    _verticalRotationVar += stick.y * degrees * (options.invertY ? -1.0f : 1.0f);
+}
+
+// Pad buttons beside the keys: right trigger fires, left trigger scopes, A jumps, B crouches on
+// foot and brakes in a car, X reloads, right shoulder takes a grenade and throws it on release,
+// Y uses, left shoulder takes the next weapon, a left-stick click runs.
+void DesktopInputController::ApplyPadButtons(bool driving) {
+    using Engine::PadButton;
+    const GameOptions& options = OptionsStore::Current();
+    const bool scoping = _playerBehaviour && _playerBehaviour->IsScoping();
+    const bool holdScope = options.scopeMode == PressMode::Hold;
+    if (Input::GetPadButton(PadButton::RightTrigger)) _isFirePressed = true;
+    if (Input::GetPadButtonDown(PadButton::LeftTrigger) && !driving && (!scoping || !holdScope))
+        _isScopePressed = true;
+    if (holdScope && Input::GetPadButtonUp(PadButton::LeftTrigger) && scoping) _isScopePressed = true;
+    if (Input::GetPadButton(PadButton::LeftStick)) _isRun = true;
+    if (Input::GetPadButtonDown(PadButton::Y)) _isUsePressed = true;
+    if (Input::GetPadButtonUp(PadButton::RightShoulder)) _isGrenadeThrow = true;
+    if (driving) {
+        if (Input::GetPadButtonDown(PadButton::B)) _isBrakePressed = true;
+        if (Input::GetPadButtonUp(PadButton::B)) _isBrakePressed = false;
+        return;
+    }
+    if (Input::GetPadButtonDown(PadButton::A)) _isJumpPressed = true;
+    if (Input::GetPadButtonDown(PadButton::X)) _isReloadPressed = true;
+    if (Input::GetPadButtonDown(PadButton::RightShoulder)) _isGrenadeThrowingStart = true;
+    if (Input::GetPadButtonDown(PadButton::B) ||
+        (options.crouchMode == PressMode::Hold && Input::GetPadButtonUp(PadButton::B)))
+        _isCrouchPressed = true;
+    if (Input::GetPadButtonDown(PadButton::LeftShoulder) && _playerBehaviour) {
+        const int count = static_cast<int>(_playerBehaviour->WeaponSettings().AllWeapons().size());
+        if (count > 1) {
+            WeaponIndex = (std::max(_playerBehaviour->CurrentWeaponIndex(), 0) + 1) % count;
+            _isChangeWeaponPressed = true;
+        }
     }
 }
 

@@ -11,8 +11,10 @@ namespace Harnvik {
 
 class PlayerBehaviour;
 
-/// Keyboard and mouse for the input contract. Locks the cursor while playing, turns the pause
-/// key into StopResume (watched even while sampling is off), and logs a key guide at start.
+/// Keyboard, mouse and game pad for the input contract. Locks the cursor while playing, turns the
+/// pause key (and the pad's Start) into StopResume (watched even while sampling is off), and logs
+/// a key guide at start. The pad's left stick moves through the movement axes; its right stick
+/// looks at kPadLookDegreesPerSecond times the pad look sensitivity at full deflection.
 class DesktopInputController : public InputController {
 public:
     float _mouseSensitivity = 4.0f;
@@ -26,6 +28,9 @@ public:
     Engine::KeyCode _carBrakeKeyCode = Engine::KeyCode::B;
     Engine::KeyCode _useKeyCode = Engine::KeyCode::F;
     Engine::Ref<Engine::Text> _availableCarText;
+
+    /// Degrees per second of look at full right-stick deflection, per unit of pad sensitivity.
+    static constexpr float kPadLookDegreesPerSecond = 40.0f;
 
     static void Reflect(Engine::TypeBuilder<DesktopInputController>& t);
 
@@ -45,6 +50,8 @@ protected:
 private:
     void ApplyActionRule(bool driving);
     void ApplyHoldRule();
+    void ApplyPadLook(float relativeSensitivity);
+    void ApplyPadButtons(bool driving);
 
     Engine::Ref<PlayerBehaviour> _playerBehaviour;
     bool canUpdateVariables = true;

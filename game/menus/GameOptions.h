@@ -20,6 +20,8 @@ struct GameOptions {
     float lookSensitivity = 4.0f;
     float scopedLookSensitivity = 4.0f;
     float padLookSensitivity = 4.0f;
+    float padDeadZone = 0.15f;      ///< of full stick deflection, 0 to 0.5, both sticks
+    float padResponseCurve = 2.0f;  ///< look stick exponent, 1 (linear) to 3 (finest near the centre)
     float carCameraSensitivity = 4.0f;
     bool invertY = false;
     PressMode scopeMode = PressMode::Hold;

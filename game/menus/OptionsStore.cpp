@@ -108,6 +108,8 @@ const std::vector<Field>& Fields() {
         Real("lookSensitivity", &GameOptions::lookSensitivity, 0.1f, 20.0f),
         Real("scopedLookSensitivity", &GameOptions::scopedLookSensitivity, 0.1f, 20.0f),
         Real("padLookSensitivity", &GameOptions::padLookSensitivity, 0.1f, 20.0f),
+        Real("padDeadZone", &GameOptions::padDeadZone, 0.0f, 0.5f),
+        Real("padResponseCurve", &GameOptions::padResponseCurve, 1.0f, 3.0f),
         Real("carCameraSensitivity", &GameOptions::carCameraSensitivity, 0.1f, 20.0f),
         Flag("invertY", &GameOptions::invertY),
         Choice("scopeMode", &GameOptions::scopeMode, kPressModes),

@@ -290,3 +290,90 @@ TEST_F(Desktop, LookAndPressModesFollowThePlayersOptions) {
     Frame({InputEvent::KeyUp(KeyCode::C)});
     EXPECT_TRUE(controller->IsCrouchPressed());
 }
+
+// A pad drives the same contract as the keys: each button's one-shot or level, on foot and in a car.
+TEST_F(Desktop, PadButtonsSetTheSameFlagsAsTheKeys) {
+    using Engine::PadButton;
+    struct Case {
+        PadButton button;
+        bool driving;
+        bool (*flag)(DesktopInputController&);  // takes the one-shot (or reads the level)
+        bool onPress;                           // expected right after the press
+    };
+    const Case cases[] = {
+        {PadButton::A, false, [](DesktopInputController& c) { return c.JumpPressed(); }, true},
+        {PadButton::A, true, [](DesktopInputController& c) { return c.JumpPressed(); }, false},
+        {PadButton::X, false, [](DesktopInputController& c) { return c.ReloadPressed(); }, true},
+        {PadButton::B, false, [](DesktopInputController& c) { return c.IsCrouchPressed(); }, true},
+        {PadButton::B, true, [](DesktopInputController& c) { return c.IsBrakePressed(); }, true},
+        {PadButton::Y, true, [](DesktopInputController& c) { return c.IsUsePressed(); }, true},
+        {PadButton::RightShoulder, false,
+         [](DesktopInputController& c) { return c.IsGrenadeThrowingStart(); }, true},
+        {PadButton::LeftTrigger, false, [](DesktopInputController& c) { return c.IsScopePressed(); }, true},
+        {PadButton::LeftTrigger, true, [](DesktopInputController& c) { return c.IsScopePressed(); }, false},
+        {PadButton::RightTrigger, false, [](DesktopInputController& c) { return c.FirePressed(); }, true},
+        {PadButton::LeftStick, false, [](DesktopInputController& c) { return c.IsRun(); }, true},
+    };
+    Frame();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(Engine::PadButtonName(c.button)) + (c.driving ? " driving" : " on foot"));
+        player->SetIsDrivingCar(c.driving);
+        Frame({InputEvent::PadDown(c.button)});
+        EXPECT_EQ(c.flag(*controller), c.onPress);
+        Frame({InputEvent::PadUp(c.button)});
+        Frame();
+        controller->SetFirePressed(false);
+        controller->IsGrenadeThrow();  // the shoulder's release throws; not under test here
+        controller->IsScopePressed();
+    }
+    player->SetIsDrivingCar(false);
+    // The grenade goes on the shoulder's release; Start pauses like the pause key.
+    Frame({InputEvent::PadDown(PadButton::RightShoulder)});
+    Frame({InputEvent::PadUp(PadButton::RightShoulder)});
+    EXPECT_TRUE(controller->IsGrenadeThrow());
+    Frame({InputEvent::PadDown(PadButton::Start)});
+    EXPECT_TRUE(manager->IsGameStopped());
+    Frame({InputEvent::PadUp(PadButton::Start)});
+    Frame({InputEvent::PadDown(PadButton::Start)});
+    EXPECT_FALSE(manager->IsGameStopped());
+}
+
+// The right stick looks: nothing inside the dead zone, the curve below full deflection, the pad
+// sensitivity at full; the left stick moves past the same dead zone.
+TEST_F(Desktop, PadSticksLookAndMoveWithTheirDeadZoneAndCurve) {
+    struct ResetOptions {
+        ~ResetOptions() { OptionsStore::ResetForTests(); }
+    } reset;
+    GameOptions& options = OptionsStore::Current();
+    options.padDeadZone = 0.2f;
+    options.padResponseCurve = 2.0f;
+    options.padLookSensitivity = 3.0f;
+    const float dt = 1.0f / 60.0f;
+    const float full = DesktopInputController::kPadLookDegreesPerSecond * 3.0f * dt;
+    struct Row {
+        float x, y;
+        float horizontal, vertical;
+    };
+    const Row rows[] = {
+        {0.15f, 0.0f, 0.0f, 0.0f},         // inside the dead zone
+        {1.0f, 0.0f, full, 0.0f},          // full right
+        {0.6f, 0.0f, full * 0.25f, 0.0f},  // half way past the dead zone, squared
+        {0.0f, -1.0f, 0.0f, -full},        // full down
+    };
+    Frame();
+    for (const Row& r : rows) {
+        Frame({InputEvent::PadAxisAt(Engine::PadAxis::RightX, r.x),
+               InputEvent::PadAxisAt(Engine::PadAxis::RightY, r.y)});
+        EXPECT_NEAR(controller->HorizontalRotationVar(), r.horizontal, 1e-4f) << r.x << "," << r.y;
+        EXPECT_NEAR(controller->VerticalRotationVar(), r.vertical, 1e-4f) << r.x << "," << r.y;
+    }
+    options.invertY = true;
+    Frame();
+    EXPECT_NEAR(controller->VerticalRotationVar(), full, 1e-4f) << "invert-Y turns the pad too";
+
+    Frame({InputEvent::PadAxisAt(Engine::PadAxis::LeftX, 0.19f)});
+    Frame();
+    EXPECT_EQ(controller->HorizontalMovementVar(), 0.0f) << "the left stick inside the dead zone";
+    Frame({InputEvent::PadAxisAt(Engine::PadAxis::LeftX, 1.0f)});
+    EXPECT_GT(controller->HorizontalMovementVar(), 0.0f);
+}

@@ -38,6 +38,8 @@ TEST_F(Options, EveryOptionSurvivesASaveAndLoad) {
     changed.lookSensitivity = 2.5f;
     changed.scopedLookSensitivity = 1.25f;
     changed.padLookSensitivity = 7.0f;
+    changed.padDeadZone = 0.25f;
+    changed.padResponseCurve = 1.5f;
     changed.carCameraSensitivity = 3.0f;
     changed.invertY = true;
     changed.scopeMode = PressMode::Toggle;
