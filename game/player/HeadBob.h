@@ -26,6 +26,7 @@ public:
 
     /// Set by HeadBobGN: true while the game is stopped or over.
     void SetIsGamePaused(bool paused) { _isGamePaused = paused; }
+    bool IsGamePaused() const { return _isGamePaused; }
     /// The phase in radians, 0 .. 2π.
     float Timer() const { return _timer; }
 

@@ -27,6 +27,9 @@ void Helicopter::Start() {
 void Helicopter::Update() {
     Engine::Node& node = GetNode();
     const float dt = Engine::Time::DeltaTime();
+    // A stopped clock moves nothing. Turning by zero degrees is not free: each world-to-local
+    // round trip rounds, and over a long pause the rotor would creep.
+    if (dt <= 0.0f) return;
     if (Engine::Node* rotor = _rotor.Get())
         rotor->RotateAround(rotor->Position(), node.Up(), _rotorSpeed * dt);
 

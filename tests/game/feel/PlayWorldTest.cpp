@@ -1,5 +1,6 @@
 // The play world as a player meets it: footsteps change with the ground under him, the
-// helicopter flies over, the radar shows the soldiers of the level.
+// helicopter flies over, the scoped view's bob pauses with the game, the radar shows the
+// soldiers of the level.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -8,6 +9,8 @@
 #include "game/flow/GameManager.h"
 #include "game/hud/Radar.h"
 #include "game/player/FootstepSounds.h"
+#include "game/player/HeadBob.h"
+#include "game/player/HeadBobGN.h"
 #include "game/vehicles/Helicopter.h"
 #include "platform/EngineServices.h"
 #include "platform/audio/AudioClip.h"
@@ -101,6 +104,27 @@ TEST_F(PlayWorld, TheHelicopterFliesOverheadAndItsMotorHoldsWithThePause) {
     EXPECT_EQ(heli->Position(), held);
     manager->ResumeGame();
     EXPECT_TRUE(motor->IsPlaying());
+}
+
+TEST_F(PlayWorld, TheScopedViewsBobHoldsWithThePauseAndTheEnd) {
+    Engine::LogCapture log;
+    ASSERT_TRUE(world.Scenes().LoadNow("play"));
+    Step(2);
+    Engine::Node* player = Root("Player");
+    ASSERT_NE(player, nullptr);
+    auto bobs = player->GetComponentsInChildren<Harnvik::HeadBob>(true);
+    ASSERT_EQ(bobs.size(), 1u);
+    Harnvik::HeadBob* bob = bobs[0];
+    EXPECT_NE(bob->GetNode().GetComponent<Harnvik::HeadBobGN>(), nullptr) << "the adapter sits beside it";
+    auto* manager = Root("GameManager")->GetComponent<Harnvik::GameManager>();
+    EXPECT_FALSE(bob->IsGamePaused());
+    manager->StopGame();
+    EXPECT_TRUE(bob->IsGamePaused());
+    manager->ResumeGame();
+    EXPECT_FALSE(bob->IsGamePaused());
+    manager->EndGame();
+    EXPECT_TRUE(bob->IsGamePaused());
+    EXPECT_EQ(log.Errors(), std::vector<std::string>{});
 }
 
 TEST_F(PlayWorld, TheRadarShowsTheLevelsSoldiers) {

@@ -123,13 +123,20 @@ TEST(Helicopter, TheRotorSpinsAndWithoutOneItStillFlies) {
 }
 
 TEST(Helicopter, StandsStillWhileTheGameIsPaused) {
-    Flight f(0);
+    // Mid-turn, at an uneven heading and a long pause: nothing may creep, not even by rounding.
+    Flight f(137);
+    f.UntilFlip();
+    f.w.Step(20);
     Engine::Time::SetTimeScale(0.0f);
     const Vector3 p = f.node->Position();
-    const Engine::Quaternion r = f.rotor->Rotation();
-    f.w.Step(30);
+    const Engine::Quaternion r = f.node->Rotation();
+    const Engine::Quaternion rotor = f.rotor->LocalRotation();
+    const Vector3 rotorAt = f.rotor->LocalPosition();
+    f.w.Step(3600);
     EXPECT_EQ(f.node->Position(), p);
-    EXPECT_LT(Engine::Quaternion::Angle(r, f.rotor->Rotation()), 1e-3f);
+    EXPECT_EQ(Engine::Quaternion::Angle(r, f.node->Rotation()), 0.0f);
+    EXPECT_EQ(Engine::Quaternion::Angle(rotor, f.rotor->LocalRotation()), 0.0f);
+    EXPECT_EQ(f.rotor->LocalPosition(), rotorAt);
 }
 
 TEST(HelicopterGN, TheMotorStopsOnPausePlaysOnResumeAndRunsOnAtTheEnd) {
