@@ -3,6 +3,9 @@
 // soldiers of the level.
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <sstream>
 #include <string>
 
 #include "game/common/GameTypes.h"
@@ -15,6 +18,7 @@
 #include "platform/EngineServices.h"
 #include "platform/audio/AudioClip.h"
 #include "platform/audio/AudioSource.h"
+#include "platform/core/Asset.h"
 #include "platform/core/Log.h"
 #include "platform/core/World.h"
 #include "platform/render/Screen.h"
@@ -125,6 +129,42 @@ TEST_F(PlayWorld, TheScopedViewsBobHoldsWithThePauseAndTheEnd) {
     manager->EndGame();
     EXPECT_TRUE(bob->IsGamePaused());
     EXPECT_EQ(log.Errors(), std::vector<std::string>{});
+}
+
+TEST(PlayPlayer, IsThePlayerTemplateWithTheBobsAdapterAndNothingElse) {
+    // The play-scene tool writes it from templates/player.json: an edit of the template that was
+    // not followed by a run of the tool leaves the play world's player behind.
+    const auto read = [](const char* path) {
+        std::ifstream in(Engine::Assets::ContentPath(path));
+        std::stringstream text;
+        text << in.rdbuf();
+        return nlohmann::json::parse(text.str(), nullptr, false, true);
+    };
+    const nlohmann::json player = read("templates/player.json");
+    nlohmann::json play = read("templates/play_player.json");
+    ASSERT_FALSE(player.is_discarded());
+    ASSERT_FALSE(play.is_discarded());
+    int adapters = 0;
+    const auto strip = [&adapters](auto& self, nlohmann::json& node) -> void {
+        if (node.contains("components")) {
+            auto& list = node["components"];
+            for (auto it = list.begin(); it != list.end();) {
+                if (it->value("type", "") == "HeadBobGN") {
+                    EXPECT_NE(it, list.begin());
+                    EXPECT_EQ((it - 1)->value("type", ""), "HeadBob") << "right after the bob";
+                    it = list.erase(it);
+                    ++adapters;
+                } else {
+                    ++it;
+                }
+            }
+        }
+        if (node.contains("children"))
+            for (auto& child : node["children"]) self(self, child);
+    };
+    strip(strip, play["root"]);
+    EXPECT_EQ(adapters, 1);
+    EXPECT_EQ(play, player) << "run python3 tools/playscene/make_play_scene.py";
 }
 
 TEST_F(PlayWorld, TheRadarShowsTheLevelsSoldiers) {
