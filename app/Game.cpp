@@ -15,6 +15,7 @@
 #include "app/FrameTimeHistogram.h"
 #include "app/LiveOptions.h"
 #include "app/MenuAutoplay.h"
+#include "app/VehicleTelemetry.h"
 #include "game/common/GameTypes.h"
 #include "game/enemies/GeneratedEnemies.h"
 #include "game/enemies/KillTally.h"
@@ -189,6 +190,7 @@ int RunGame(const Options& options) {
     std::string pictures = options.dataDir.empty() ? DesktopKeys::PicturesFolder() : std::string();
     if (pictures.empty()) pictures = Engine::DataFolder::Path();
     world.AddService(std::make_unique<DesktopKeys>(world, pictures));
+    world.AddService(std::make_unique<VehicleTelemetry>(world));
     Engine::InputService* inputService = services.input;
     Engine::RenderService* renderService = services.render;
     Engine::AdService::Settings ads;

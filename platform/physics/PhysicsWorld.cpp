@@ -1095,7 +1095,9 @@ void PhysicsWorld::Impl::UpdateWheelsAfterStep(BodyRecord& b, float dt) {
             s.hit.point = FromBt(info.m_raycastInfo.m_contactPointWS);
             s.hit.normal = FromBt(info.m_raycastInfo.m_contactNormalWS);
             const btVector3 axle = info.m_raycastInfo.m_wheelAxleWS;
-            btVector3 fwd = info.m_raycastInfo.m_contactNormalWS.cross(-axle);
+            // Bullet's own rolling direction (the axle points to the car's left): a wheel rolling
+            // with the ground has no forward slip.
+            btVector3 fwd = info.m_raycastInfo.m_contactNormalWS.cross(axle);
             if (fwd.length2() > 0) fwd.normalize();
             s.hit.forwardDir = FromBt(fwd);
             s.hit.sidewaysDir = FromBt(-axle);

@@ -95,6 +95,8 @@ void WheelCollider::GetWorldPose(Vector3& position, Quaternion& rotation) const 
 
 bool WheelCollider::IsGrounded() const { return _state.grounded; }
 
+float WheelCollider::Compression() const { return _state.compression; }
+
 bool WheelCollider::GetGroundHit(WheelHit& hit) const {
     if (!_state.grounded) return false;
     hit = _state.hit;

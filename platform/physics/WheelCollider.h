@@ -80,6 +80,8 @@ public:
     bool IsGrounded() const;
     /// False when not grounded.
     bool GetGroundHit(WheelHit& hit) const;
+    /// Metres the spring is pushed in, from the last tick: 0 hanging free, up to suspensionDistance.
+    float Compression() const;
     /// Spin in revolutions per minute.
     float Rpm() const;
     /// The part of the car's mass this wheel carries (car mass / number of its wheels).

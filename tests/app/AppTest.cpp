@@ -15,6 +15,7 @@
 #include "app/FrameTimeHistogram.h"
 #include "app/LiveOptions.h"
 #include "app/Options.h"
+#include "app/VehicleTelemetry.h"
 #include "game/menus/OptionsStore.h"
 #include "platform/EngineServices.h"
 #include "platform/audio/AudioService.h"
@@ -23,6 +24,7 @@
 #include "platform/input/Input.h"
 #include "platform/render/Screen.h"
 #include "platform/ui/Text.h"
+#include "tests/game/vehicles/CarYard.h"
 #include "tests/support/TempDataFolder.h"
 
 namespace {
@@ -232,6 +234,60 @@ TEST(LiveOptions, VolumeGroupsFocusAndCrosshair) {
     for (int i = 0; i < 31; ++i) world.Step(1.0 / 60.0);
     EXPECT_FLOAT_EQ(second->color.r, 0.0f);
     EXPECT_FLOAT_EQ(second->color.g, 1.0f);
+}
+
+// F4 shows the driven car's figures: rear-wheel drive puts the torque on the rear wheels, the
+// car gathers speed, the springs carry it part way in. Nothing is made before it is asked for
+// while driving; leaving the car hides it and the next drive brings it back.
+TEST(VehicleTelemetry, F4ShowsTheDrivenCarsWheelsAndSpeed) {
+    HarnvikTest::WheelYard yard;
+    HarnvikTest::Car car = HarnvikTest::MakeCar({0, 0.6f, 0}, 0.0f, false);
+    ASSERT_NE(car.node, nullptr);
+    car.drive->driveType = Harnvik::DriveType::RearWheelDrive;
+    car.drive->maxTorque = 400.0f;
+    auto owned = std::make_unique<Harnvik::VehicleTelemetry>(yard.world);
+    Harnvik::VehicleTelemetry* telemetry = owned.get();
+    yard.world.AddService(std::move(owned));
+    auto pressF4 = [&] {
+        yard.services.input->Inject(Engine::InputEvent::KeyDown(Engine::KeyCode::F4));
+        yard.Step();
+        yard.services.input->Inject(Engine::InputEvent::KeyUp(Engine::KeyCode::F4));
+        yard.Step();
+    };
+    yard.Step(40);
+    pressF4();
+    EXPECT_EQ(yard.world.FindNode("VehicleTelemetry"), nullptr) << "on foot F4 does nothing";
+
+    car.vehicle->SetCanBeDriven(true);
+    yard.input->Set(0.0f, 1.0f, false);
+    yard.Step(31);
+    pressF4();
+    EXPECT_TRUE(telemetry->Shown());
+    yard.Step(120);
+    EXPECT_GT(std::stof(telemetry->SpeedText()), 5.0f) << telemetry->SpeedText();
+    EXPECT_NE(telemetry->SpeedText().find("km/h"), std::string::npos);
+    for (std::size_t corner = 0; corner < 4; ++corner) {
+        const std::string line = telemetry->WheelText(corner);
+        SCOPED_TRACE(line);
+        EXPECT_EQ(line.substr(0, 2), (std::array<const char*, 4>{"FL", "FR", "RL", "RR"}[corner]));
+        EXPECT_NE(line.find(corner < 2 ? "  0 Nm" : "  400 Nm"), std::string::npos);
+        EXPECT_NE(line.find("slip 0.0"), std::string::npos) << "rolling straight, nothing slides";
+        const auto travel = line.find("travel ");
+        ASSERT_NE(travel, std::string::npos);
+        const int percent = std::stoi(line.substr(travel + 7));
+        EXPECT_GT(percent, 5);
+        EXPECT_LT(percent, 95);
+    }
+    pressF4();
+    EXPECT_FALSE(telemetry->Shown());
+    pressF4();
+    EXPECT_TRUE(telemetry->Shown());
+    car.vehicle->SetCanBeDriven(false);
+    yard.Step();
+    EXPECT_FALSE(telemetry->Shown()) << "out of the car";
+    car.vehicle->SetCanBeDriven(true);
+    yard.Step(31);
+    EXPECT_TRUE(telemetry->Shown()) << "the next drive shows it again";
 }
 
 // "--flag=value" means "--flag value"; flags without a value refuse one.

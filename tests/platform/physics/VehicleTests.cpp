@@ -78,6 +78,16 @@ TEST_F(Vehicles, RestsOnItsWheelsAcceleratesSteersAndStops) {
     EXPECT_GT(body->Velocity().z, 3.0f);
     EXPECT_NEAR(body->Velocity().x, 0.0f, 0.2f);
     EXPECT_GT(wheels[2]->Rpm(), 10.0f);
+    // Where each wheel meets the ground: forward is the car's, sideways its right; the wheels roll
+    // with the ground (the driven ones too: the tyres hold at this torque), so nothing slips.
+    for (std::size_t w = 0; w < 4; ++w) {
+        WheelHit hit;
+        ASSERT_TRUE(wheels[w]->GetGroundHit(hit)) << w;
+        EXPECT_GT(Vector3::Dot(hit.forwardDir, car->Forward()), 0.99f) << w;
+        EXPECT_GT(Vector3::Dot(hit.sidewaysDir, car->Right()), 0.99f) << w;
+        EXPECT_NEAR(hit.sidewaysSlip, 0.0f, 0.05f) << w;
+        EXPECT_NEAR(hit.forwardSlip, 0.0f, 0.05f) << w;
+    }
 
     const float headingBefore = car->EulerAngles().y;
     Drive(800.0f, 25.0f, 0, 100);
