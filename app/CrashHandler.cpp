@@ -5,12 +5,11 @@
 #include <signal.h>
 #include <unistd.h>
 
-#include <cstdlib>
 #include <cstring>
 #include <ctime>
-#include <filesystem>
 #include <string>
-#include <system_error>
+
+#include "platform/store/StateFolder.h"
 
 namespace Harnvik {
 namespace {
@@ -118,16 +117,6 @@ void OnFatalSignal(int signal) {
     ::raise(signal);
 }
 
-std::filesystem::path StateFolder() {
-    // An empty or relative XDG_STATE_HOME is invalid and must be ignored.
-    const char* xdg = std::getenv("XDG_STATE_HOME");
-    if (xdg != nullptr && *xdg != '\0' && std::filesystem::path(xdg).is_absolute())
-        return std::filesystem::path(xdg) / "harnvik";
-    const char* home = std::getenv("HOME");
-    if (home != nullptr && *home != '\0') return std::filesystem::path(home) / ".local" / "state" / "harnvik";
-    return std::filesystem::temp_directory_path() / "harnvik";
-}
-
 }  // namespace
 
 void CrashHandler::Install() {
@@ -138,11 +127,7 @@ void CrashHandler::Install() {
     return;
 #endif
 #endif
-    const std::string folder = StateFolder().string();
-    if (folder.size() >= sizeof g_folder) return;
-    std::memcpy(g_folder, folder.c_str(), folder.size() + 1);
-    std::error_code ignored;
-    std::filesystem::create_directories(folder, ignored);
+    SetFolder(Engine::StateFolder::Path());
     // The first backtrace() loads the unwinder, which must not happen inside the handler.
     void* warm[1];
     ::backtrace(warm, 1);
@@ -156,6 +141,12 @@ void CrashHandler::Install() {
     action.sa_flags = SA_ONSTACK | SA_RESETHAND;
     sigemptyset(&action.sa_mask);
     for (const int signal : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT}) ::sigaction(signal, &action, nullptr);
+}
+
+void CrashHandler::SetFolder(const std::string& folder) {
+    // Too long a path keeps the previous folder rather than a cut one.
+    if (folder.size() >= sizeof g_folder) return;
+    std::memcpy(g_folder, folder.c_str(), folder.size() + 1);
 }
 
 }  // namespace Harnvik

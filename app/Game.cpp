@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "app/ApplyOptions.h"
+#include "app/CrashHandler.h"
 #include "app/DesktopKeys.h"
 #include "app/FrameTimeHistogram.h"
 #include "app/LiveOptions.h"
@@ -30,18 +31,23 @@
 #include "platform/audio/AudioListener.h"
 #include "platform/content/StateDump.h"
 #include "platform/core/Application.h"
+#include "platform/core/Asset.h"
+#include "platform/core/ContentFolder.h"
 #include "platform/core/Log.h"
+#include "platform/core/LogFile.h"
 #include "platform/core/Random.h"
 #include "platform/core/World.h"
 #include "platform/input/Autoplay.h"
 #include "platform/input/Input.h"
 #include "platform/render/RenderService.h"
 #include "platform/render/Screen.h"
+#include "platform/render/Texture.h"
 #include "platform/render/Window.h"
 #include "platform/scenes/SceneManager.h"
 #include "platform/store/ConfigFolder.h"
 #include "platform/store/DataFolder.h"
 #include "platform/store/PlayerPrefs.h"
+#include "platform/store/StateFolder.h"
 
 namespace Harnvik {
 namespace {
@@ -127,13 +133,24 @@ void WarnAboutStoredLevel(const std::string& stored) {
 
 int RunGame(const Options& options) {
     Engine::Application::SetHeadless(options.headless);
-    // --log-file: every line also goes to the file, flushed so a crash keeps what came before.
+    if (!options.dataDir.empty()) {
+        Engine::DataFolder::SetOverride(options.dataDir);
+        Engine::ConfigFolder::SetOverride(options.dataDir);
+        Engine::StateFolder::SetOverride(options.dataDir);
+    }
+    // Every line also goes to the run log in the state folder (beside the crash logs, where a bug
+    // report looks) and to --log-file; both are flushed so a crash keeps what came before.
+    CrashHandler::SetFolder(Engine::StateFolder::Path());
+    Engine::LogFile runLog;
+    std::string runLogError;
+    if (runLog.Open(Engine::StateFolder::Path(), "harnvik", {}, runLogError)) {
+        runLog.WriteText(VersionLine());
+    } else {
+        std::fprintf(stderr, "error: %s; the log goes to standard error only\n", runLogError.c_str());
+    }
     std::ofstream logFile;
     struct SinkReset {
-        bool active = false;
-        ~SinkReset() {
-            if (active) Engine::Log::SetSink(nullptr);
-        }
+        ~SinkReset() { Engine::Log::SetSink(nullptr); }
     } sinkReset;
     if (!options.logFile.empty()) {
         logFile.open(options.logFile, std::ios::app);
@@ -141,16 +158,22 @@ int RunGame(const Options& options) {
             std::fprintf(stderr, "error: --log-file: cannot open '%s'\n", options.logFile.c_str());
             return 2;
         }
-        Engine::Log::SetSink([&logFile](const Engine::Log::Line& line) {
+    }
+    Engine::Log::SetSink([&logFile, &runLog](const Engine::Log::Line& line) {
+        runLog.Write(line);
+        if (logFile.is_open()) {
             logFile << (line.level == Engine::Log::Level::Error ? "error: " : "") << line.text << '\n';
             logFile.flush();
-        });
-        sinkReset.active = true;
+        }
+    });
+    std::string contentError;
+    const auto content = Engine::ContentFolder::Locate(options.contentDir, contentError);
+    if (!content) {
+        Engine::Log::Error(contentError);
+        return 1;
     }
-    if (!options.dataDir.empty()) {
-        Engine::DataFolder::SetOverride(options.dataDir);
-        Engine::ConfigFolder::SetOverride(options.dataDir);
-    }
+    Engine::Assets::SetContentRoot(*content);
+    runLog.WriteText("content: " + *content + "\n");
     Engine::PlayerPrefs::Load();
     OptionsStore::Load();
     const StartSettings start = MakeStartSettings(OptionsStore::Current(), options);
@@ -177,6 +200,9 @@ int RunGame(const Options& options) {
     } else {
         window = std::make_shared<Engine::Window>();
         if (!window->Open(start.window)) return 1;
+        // A missing or broken icon file has said why; the window keeps the system's icon.
+        if (const auto icon = Engine::Texture::LoadFile(Engine::Assets::ContentPath("icons/icon-64.png")))
+            window->SetIcon(*icon);
     }
 
     const Engine::EngineServices services =

@@ -78,6 +78,7 @@ std::string Usage() {
            "  --fixed-frame-time S    every frame advances S seconds (default 1/60 when headless)\n"
            "  --seed N                seed of the random numbers\n"
            "  --data-dir DIR          keep preferences and settings in DIR\n"
+           "  --content-dir DIR       read the game's content from DIR (or $HARNVIK_CONTENT_DIR)\n"
            "  --dump-state FILE       write the world's state as JSON at exit\n"
            "  --screenshot FILE       write a PNG of the last frame at exit\n"
            "  --resolution WxH        window or virtual screen size (default 1280x720)\n"
@@ -176,6 +177,12 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& given, std::
             // An empty value would silently mean the default folder, which is not what was asked.
             if (o.dataDir.empty()) {
                 error = "--data-dir wants a folder, got an empty value";
+                return std::nullopt;
+            }
+        } else if (flag == "--content-dir") {
+            if (!value(o.contentDir)) return std::nullopt;
+            if (o.contentDir.empty()) {
+                error = "--content-dir wants a folder, got an empty value";
                 return std::nullopt;
             }
         } else if (flag == "--dump-state") {

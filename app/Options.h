@@ -20,6 +20,7 @@ struct Options {
     std::uint64_t seed = 0;
     bool seedGiven = false;
     std::string dataDir;
+    std::string contentDir;  // empty: HARNVIK_CONTENT_DIR, beside the binary, or installed
     std::string dumpState;
     std::string screenshot;
     std::string replay;
@@ -28,11 +29,11 @@ struct Options {
     int width = 1280;
     int height = 720;
     bool resolutionGiven = false;  // --resolution wins over the options file
-    int level = 0;          // 0: not given
-    bool autoplay = false;  // a bot plays through the input devices
-    bool tactics = false;   // the bot also throws grenades and drives cars (implies autoplay)
-    bool noAds = false;     // the stand-in ad network stays switched off
-    bool touch = false;     // play with the touch controls (the mouse is one finger)
+    int level = 0;                 // 0: not given
+    bool autoplay = false;         // a bot plays through the input devices
+    bool tactics = false;          // the bot also throws grenades and drives cars (implies autoplay)
+    bool noAds = false;            // the stand-in ad network stays switched off
+    bool touch = false;            // play with the touch controls (the mouse is one finger)
 };
 
 /// Parses argv; on a bad flag or value returns nothing and sets `error` to one line. A value

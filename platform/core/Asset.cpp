@@ -10,7 +10,7 @@ namespace {
 struct Cache {
     std::unordered_map<std::type_index, Assets::Loader> loaders;
     std::map<std::pair<std::type_index, std::string>, std::shared_ptr<Asset>> loaded;
-    std::string root = HARNVIK_SOURCE_DIR "/content";
+    std::string root;  // set at start-up from ContentFolder (tests: the checkout's content)
 };
 Cache& C() {
     static Cache cache;

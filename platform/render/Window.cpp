@@ -213,4 +213,22 @@ void WindowService::BeginFrame() {
     if (_window) _window->PumpEvents();
 }
 
+bool Window::SetIcon(const Texture& icon) {
+    if (!_impl->window) {
+        Log::Error("Window: no window to set the icon of");
+        return false;
+    }
+    // SDL copies the pixels, so the surface only wraps the texture's memory for the call.
+    SDL_Surface* surface =
+        SDL_CreateRGBSurfaceWithFormatFrom(const_cast<std::uint8_t*>(icon.Pixels().data()), icon.Width(),
+                                           icon.Height(), 32, icon.Width() * 4, SDL_PIXELFORMAT_RGBA32);
+    if (!surface) {
+        Log::Error(std::string("Window: cannot use the window icon (") + SDL_GetError() + ")");
+        return false;
+    }
+    SDL_SetWindowIcon(_impl->window, surface);
+    SDL_FreeSurface(surface);
+    return true;
+}
+
 }  // namespace Engine

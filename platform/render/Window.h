@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/core/World.h"
+#include "platform/render/Texture.h"
 
 namespace Engine {
 
@@ -60,6 +61,9 @@ public:
     int DrawableHeight() const;
     /// "renderer (version)" of the OpenGL context, for logs and benchmarks.
     std::string RendererDescription() const;
+    /// Shows `icon` in the title bar and task switcher. False after one error line when the
+    /// window is not open or SDL refuses the image; the window keeps the system's icon then.
+    bool SetIcon(const Texture& icon);
 
 private:
     struct Impl;

@@ -6,6 +6,7 @@ target_sources(platform PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/ObjectStream.cpp
   ${CMAKE_CURRENT_LIST_DIR}/PlayerPrefs.cpp
   ${CMAKE_CURRENT_LIST_DIR}/SettingsFile.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/StateFolder.cpp
   ${CMAKE_CURRENT_LIST_DIR}/UserFolder.cpp
 )
 target_link_libraries(platform PRIVATE nlohmann_json::nlohmann_json)

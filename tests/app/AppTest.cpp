@@ -293,9 +293,10 @@ TEST(VehicleTelemetry, F4ShowsTheDrivenCarsWheelsAndSpeed) {
 // "--flag=value" means "--flag value"; flags without a value refuse one.
 TEST(Options, ValuesAfterAnEqualsSign) {
     std::string error;
-    const auto options = Harnvik::ParseOptions(
-        {"--frames=600", "--level=3", "--log-file=run.log", "--data-dir", "a=b", "--version", "--seed=7"},
-        error);
+    const auto options =
+        Harnvik::ParseOptions({"--frames=600", "--level=3", "--log-file=run.log", "--data-dir", "a=b",
+                               "--version", "--seed=7", "--content-dir=/opt/game"},
+                              error);
     ASSERT_TRUE(options) << error;
     EXPECT_EQ(options->frames, 600);
     EXPECT_EQ(options->level, 3);
@@ -303,6 +304,7 @@ TEST(Options, ValuesAfterAnEqualsSign) {
     EXPECT_EQ(options->dataDir, "a=b");
     EXPECT_TRUE(options->version);
     EXPECT_EQ(options->seed, 7u);
+    EXPECT_EQ(options->contentDir, "/opt/game");
     EXPECT_FALSE(options->resolutionGiven);
 
     const std::vector<std::pair<std::vector<std::string>, std::string>> refused = {
@@ -310,6 +312,7 @@ TEST(Options, ValuesAfterAnEqualsSign) {
         {{"--frames="}, "--frames wants a whole number of frames, got ''"},
         {{"--fullscreen", "--windowed"}, "--fullscreen and --windowed ask for opposite things; give one"},
         {{"--nope=3"}, "unknown flag '--nope' (see --help)"},
+        {{"--content-dir="}, "--content-dir wants a folder, got an empty value"},
     };
     for (const auto& [args, message] : refused) {
         error.clear();

@@ -21,3 +21,8 @@ done
 err=$("$game" --headless --scene no-such-scene --frames 5 --data-dir "$(mktemp -d)" 2>&1 >/dev/null); code=$?
 [ "$code" -eq 1 ] || { echo "missing scene exited $code"; exit 1; }
 [ "$(grep -c '^error:' <<<"$err")" -eq 1 ] || { echo "missing scene wrote: $err"; exit 1; }
+# Content that is not where the player said: one error line naming the place, exit code 1.
+err=$("$game" --headless --frames 5 --content-dir /nonexistent-content --data-dir "$(mktemp -d)" 2>&1 >/dev/null); code=$?
+[ "$code" -eq 1 ] || { echo "missing content exited $code"; exit 1; }
+[ "$(wc -l <<<"$err")" -eq 1 ] && grep -q "^error: .*'/nonexistent-content'" <<<"$err" ||
+  { echo "missing content wrote: $err"; exit 1; }

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# A crash leaves a short log with a backtrace in the XDG state folder and one line saying where.
+# A crash leaves a short log with a backtrace in the state folder (--data-dir holds it here, beside
+# the run log) and one line saying where.
 set -uo pipefail
 game=$1 out=$2
 rm -rf "$out" && mkdir -p "$out"
@@ -13,6 +14,7 @@ wait "$pid"; code=$?
 line=$(grep 'harnvik: crashed' "$out/err.txt") || { echo "no crash line:"; cat "$out/err.txt"; exit 1; }
 [ "$(wc -l <<<"$line")" -eq 1 ] || { echo "crash lines: $line"; exit 1; }
 log=${line##*a crash log is in }
-case "$log" in "$out/state/harnvik/crash-"*.log) ;; *) echo "log not in the state folder: $line"; exit 1 ;; esac
+case "$log" in "$out/data/crash-"*.log) ;; *) echo "log not in the state folder: $line"; exit 1 ;; esac
+[ -s "$out/data/harnvik.log" ] || { echo "no run log beside the crash log"; ls "$out/data"; exit 1; }
 grep -q 'SIGSEGV' "$log" && grep -q '^backtrace:' "$log" || { echo "log lacks signal or backtrace:"; cat "$log"; exit 1; }
 [ "$(grep -c . "$log")" -ge 4 ] || { echo "backtrace too short:"; cat "$log"; exit 1; }

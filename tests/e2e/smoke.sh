@@ -8,3 +8,5 @@ echo "$summary"
 grep -Eq '^harnvik: 60 frames, game time 1\.000 s, wall time [0-9.]+ s$' <<<"$summary"
 grep -q '"nodes"' "$out/out.json"
 grep -q '"timeScale"' "$out/out.json"
+# The run log sits in the state folder (--data-dir here): version first, then what was logged.
+head -1 "$out/data/harnvik.log" | grep -q '^harnvik [0-9]'

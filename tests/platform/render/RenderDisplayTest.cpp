@@ -365,3 +365,19 @@ TEST_F(RenderDisplayTest, ASmallerRenderScaleDrawsTheViewSmallerUnderAFullSizeUi
     world->Step(1.0 / 60.0);
     EXPECT_FLOAT_EQ(service->RenderScale(), 0.25f);
 }
+
+// Every size of the game's icon decodes at its size, and the window takes it as its icon.
+TEST_F(RenderDisplayTest, TheGamesIconIsSetOnTheWindow) {
+    for (const int size : {16, 32, 48, 64, 128, 256}) {
+        const auto icon = Engine::Texture::LoadFile(
+            Engine::Assets::ContentPath("icons/icon-" + std::to_string(size) + ".png"));
+        ASSERT_TRUE(icon) << size;
+        EXPECT_EQ(icon->Width(), size);
+        EXPECT_EQ(icon->Height(), size);
+        EXPECT_TRUE(window->SetIcon(*icon)) << size;
+    }
+    Engine::LogCapture log;
+    Engine::Window closed;
+    EXPECT_FALSE(closed.SetIcon(Engine::Texture(16, 16)));
+    EXPECT_EQ(log.Errors().size(), 1u);
+}

@@ -5,6 +5,7 @@
 
 #include "platform/core/Log.h"
 #include "platform/store/DataFolder.h"
+#include "platform/store/StateFolder.h"
 #include "tests/platform/store/StoreTestSupport.h"
 
 namespace {
@@ -72,6 +73,23 @@ TEST_F(DataFolderTest, ChoosesTheFolderAndCreatesIt) {
         EXPECT_TRUE(fs::is_directory(c.expected));
         EXPECT_TRUE(log.Errors().empty());
     }
+}
+
+// The logs' folder follows XDG_STATE_HOME, else ~/.local/state, like the data folder its own.
+TEST_F(DataFolderTest, StateFolderFollowsItsXdgVariable) {
+    const std::string root = Dir().string();
+    const std::pair<std::optional<std::string>, std::string> cases[] = {
+        {root + "/state", root + "/state/harnvik"},
+        {std::nullopt, root + "/home/.local/state/harnvik"},
+    };
+    for (const auto& [xdg, expected] : cases) {
+        ScopedEnv state("XDG_STATE_HOME", xdg);
+        ScopedEnv home("HOME", root + "/home");
+        Engine::StateFolder::ResetForTests();
+        EXPECT_EQ(Engine::StateFolder::Path(), expected);
+        EXPECT_TRUE(fs::is_directory(expected));
+    }
+    Engine::StateFolder::ResetForTests();
 }
 
 TEST_F(DataFolderTest, RelativeOverrideIsMadeAbsolute) {
