@@ -90,7 +90,8 @@ std::string Usage() {
            "  --version               the game's version\n"
            "  --help                  this text\n"
            "Values may also follow an equals sign: --frames=600.\n"
-           "Options are kept in $XDG_CONFIG_HOME/harnvik/options.json (or --data-dir).\n";
+           "Options are kept in $XDG_CONFIG_HOME/harnvik/options.json (or --data-dir).\n"
+           "Logs are kept in $XDG_STATE_HOME/harnvik/harnvik.log (or --data-dir).\n";
 }
 
 std::string VersionLine() { return "harnvik 1.0.0\n"; }
