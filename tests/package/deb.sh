@@ -20,12 +20,13 @@ mkdir -p "$out/root/var/lib/dpkg/info" "$out/root/var/lib/dpkg/updates"
 touch "$out/root/var/lib/dpkg/status"
 dpkg --root="$out/root" --force-depends --force-not-root --force-script-chrootless -i "$deb" >"$out/dpkg.txt" 2>&1 ||
   { echo "dpkg failed:"; cat "$out/dpkg.txt"; exit 1; }
-dpkg --root="$out/root" -L harnvik | grep -qx /usr/bin/harnvik
+listed=$(dpkg --root="$out/root" -L harnvik)  # whole, since grep -q would cut the pipe short
+grep -qx /usr/bin/harnvik <<<"$listed" || { echo "dpkg does not list /usr/bin/harnvik: $listed"; exit 1; }
 id=org.harnvik.Harnvik
 for f in usr/bin/harnvik usr/share/harnvik/scenes usr/share/applications/$id.desktop \
          usr/share/metainfo/$id.metainfo.xml usr/share/icons/hicolor/64x64/apps/$id.png usr/share/doc/harnvik/copyright; do
   [ -e "$out/root/$f" ] || { echo "missing in the package: $f"; dpkg-deb -c "$deb"; exit 1; }
 done
-(cd "$out/elsewhere" && env -u HARNVIK_CONTENT_DIR "$out/root/usr/bin/harnvik" --headless --frames 10 \
-   --data-dir "$out/data" 2>"$out/err.txt") | grep -q '^harnvik: 10 frames' ||
+summary=$(cd "$out/elsewhere" && env -u HARNVIK_CONTENT_DIR "$out/root/usr/bin/harnvik" --headless --frames 10 \
+   --data-dir "$out/data" 2>"$out/err.txt") && grep -q '^harnvik: 10 frames' <<<"$summary" ||
   { echo "installed game failed:"; cat "$out/err.txt"; exit 1; }

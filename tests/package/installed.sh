@@ -16,10 +16,10 @@ appstreamcli validate --no-net "$out/prefix/share/metainfo/$id.metainfo.xml" >/d
 
 run() {  # the installed game, started from a folder with nothing of the game in it
   (cd "$out/elsewhere" && env -u HARNVIK_CONTENT_DIR "$1/bin/harnvik" --headless --frames 30 \
-     --data-dir "$out/data" 2>"$out/err.txt") || { echo "installed game failed:"; cat "$out/err.txt"; exit 1; }
+     --data-dir "$out/data" 2>"$out/err.txt") || { echo "installed game failed:"; cat "$out/err.txt"; exit 1; } >&2
 }
-run "$out/prefix" | grep -q '^harnvik: 30 frames'
+grep -q '^harnvik: 30 frames' <<<"$(run "$out/prefix")"
 grep -qx "content: $out/prefix/share/harnvik" "$out/data/harnvik.log"
 mv "$out/prefix" "$out/moved"
-run "$out/moved" | grep -q '^harnvik: 30 frames'
+grep -q '^harnvik: 30 frames' <<<"$(run "$out/moved")"
 grep -qx "content: $out/moved/share/harnvik" "$out/data/harnvik.log"
