@@ -3,6 +3,8 @@
 # the run log) and one line saying where.
 set -uo pipefail
 game=$1 out=$2
+# Sanitizer builds leave the handler out on purpose (their own report says more): nothing to check.
+if grep -q __asan_init <<<"$(nm -D "$game" 2>/dev/null)"; then echo "sanitizer build: no crash handler"; exit 77; fi
 rm -rf "$out" && mkdir -p "$out"
 XDG_STATE_HOME="$out/state" "$game" --headless --scene sandbox --frames 2000000000 --data-dir "$out/data" \
   2>"$out/err.txt" >/dev/null &
