@@ -19,6 +19,7 @@
 #include "platform/render/Window.h"
 #include "platform/store/ConfigFolder.h"
 #include "platform/store/PlayerPrefs.h"
+#include "platform/ui/PadNavigation.h"
 #include "platform/ui/UiService.h"
 #include "platform/ui/UiTypes.h"
 
@@ -53,6 +54,7 @@ EngineServices AddEngineServices(World& world, std::shared_ptr<Window> window, b
         world.AddService(std::make_unique<SdlPadService>(Assets::ContentPath("gamecontrollerdb.txt"),
                                                          ConfigFolder::Path() + "/gamecontrollerdb.txt"));
     world.AddService(std::make_unique<UiService>());
+    world.AddService(std::make_unique<PadNavigation>());
     world.AddService(std::make_unique<PhysicsWorld>());
     world.AddService(std::make_unique<NavigationService>());
     world.AddService(std::make_unique<AnimationService>());

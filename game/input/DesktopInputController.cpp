@@ -181,9 +181,15 @@ void DesktopInputController::ApplyPadButtons(bool driving) {
     if (Input::GetPadButtonDown(PadButton::A)) _isJumpPressed = true;
     if (Input::GetPadButtonDown(PadButton::X)) _isReloadPressed = true;
     if (Input::GetPadButtonDown(PadButton::RightShoulder)) _isGrenadeThrowingStart = true;
-    if (Input::GetPadButtonDown(PadButton::B) ||
-        (options.crouchMode == PressMode::Hold && Input::GetPadButtonUp(PadButton::B)))
+    // Held crouch stands up on the release of a press this controller saw: a B that came up
+    // after backing out of the pause panel is not a crouch.
+    if (Input::GetPadButtonDown(PadButton::B)) {
         _isCrouchPressed = true;
+        _padCrouchHeld = true;
+    } else if (Input::GetPadButtonUp(PadButton::B) && _padCrouchHeld) {
+        _padCrouchHeld = false;
+        if (options.crouchMode == PressMode::Hold) _isCrouchPressed = true;
+    }
     if (Input::GetPadButtonDown(PadButton::LeftShoulder) && _playerBehaviour) {
         const int count = static_cast<int>(_playerBehaviour->WeaponSettings().AllWeapons().size());
         if (count > 1) {

@@ -55,6 +55,7 @@ private:
 
     Engine::Ref<PlayerBehaviour> _playerBehaviour;
     bool canUpdateVariables = true;
+    bool _padCrouchHeld = false;  // B went down as a crouch and has not come up yet
 };
 
 }  // namespace Harnvik

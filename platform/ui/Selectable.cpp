@@ -6,7 +6,8 @@ namespace Engine {
 
 Color Selectable::CurrentTint() const {
     if (!IsInteractable()) return disabledColor;
-    return IsPressed() ? pressedColor : normalColor;
+    if (IsPressed()) return pressedColor;
+    return _selected ? selectedColor : normalColor;
 }
 
 Graphic* Selectable::TintedGraphic() const {

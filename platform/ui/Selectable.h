@@ -11,7 +11,8 @@ namespace Engine {
 
 /// Base of the widgets a player operates (Button, Toggle, Slider): the interactable switch and
 /// the tint of the target graphic (normal, pressed while a pointer holds it, disabled while not
-/// interactable). Without a target graphic the Graphic on the same node is tinted.
+/// interactable, selected while a game pad's menu selection is on it). Without a target graphic
+/// the Graphic on the same node is tinted.
 /// A non-interactable widget still takes the pointer (it is not see-through); it just ignores it.
 class Selectable : public Component, public IPointerDownHandler, public IPointerUpHandler {
 public:
@@ -20,11 +21,16 @@ public:
     Color normalColor = Color::White();
     Color pressedColor{0.78f, 0.78f, 0.78f, 1.0f};
     Color disabledColor{0.78f, 0.78f, 0.78f, 0.5f};
+    /// The pad selection's tint (PadNavigation also draws a frame round it).
+    Color selectedColor{1.0f, 0.92f, 0.75f, 1.0f};
 
     /// Interactable, enabled and on an active node.
     bool IsInteractable() const { return interactable && IsActiveAndEnabled(); }
     /// At least one pointer that went down on it is still down.
     bool IsPressed() const { return _pressedPointers > 0; }
+    /// The pad's menu selection is on it (PadNavigation sets this).
+    bool IsSelected() const { return _selected; }
+    void SetSelected(bool selected) { _selected = selected; }
     /// The tint for the target graphic in the current state.
     Color CurrentTint() const;
     /// The graphic this widget tints: `targetGraphic`, else the Graphic on its own node.
@@ -47,6 +53,7 @@ protected:
 
 private:
     int _pressedPointers = 0;
+    bool _selected = false;
 };
 
 }  // namespace Engine

@@ -5,6 +5,7 @@ target_sources(platform PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/Font.cpp
   ${CMAKE_CURRENT_LIST_DIR}/Graphic.cpp
   ${CMAKE_CURRENT_LIST_DIR}/Image.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/PadNavigation.cpp
   ${CMAKE_CURRENT_LIST_DIR}/RectTransform.cpp
   ${CMAKE_CURRENT_LIST_DIR}/Selectable.cpp
   ${CMAKE_CURRENT_LIST_DIR}/Slider.cpp

@@ -21,11 +21,14 @@
 #include "platform/core/Log.h"
 #include "platform/core/Node.h"
 #include "platform/core/World.h"
+#include "platform/input/Input.h"
+#include "platform/render/Cursor.h"
 #include "platform/render/RenderService.h"
 #include "platform/render/Screen.h"
 #include "platform/scenes/SceneManager.h"
 #include "platform/store/PlayerPrefs.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/PadNavigation.h"
 #include "platform/ui/Slider.h"
 #include "platform/ui/Text.h"
 #include "platform/ui/Toggle.h"
@@ -212,5 +215,58 @@ TEST_F(MenuScene, OptionsFromTheMenuAndThePausePanel) {
     EXPECT_TRUE(Engine::Application::IsQuitRequested());
     EXPECT_TRUE(std::filesystem::exists(Harnvik::OptionsStore::FilePath()));
     EXPECT_TRUE(std::filesystem::exists(Harnvik::SaveLoad::FilePath()));
+    EXPECT_TRUE(capture.Errors().empty()) << (capture.Errors().empty() ? "" : capture.Errors()[0]);
+}
+
+// The real menu and pause panel with a pad: the d-pad walks the buttons, A presses, B goes back;
+// Start pauses and B resumes without the press reaching the game.
+TEST_F(MenuScene, APadWalksTheMenuAndThePausePanel) {
+    Engine::LogCapture capture;
+    Engine::Cursor::SetLockState(Engine::CursorLockMode::None);
+    auto tap = [&](Engine::PadButton button) {
+        services.input->Inject(Engine::InputEvent::PadDown(button));
+        Frames(1);
+        services.input->Inject(Engine::InputEvent::PadUp(button));
+        Frames(1);
+    };
+    auto* nav = world.GetService<Engine::PadNavigation>();
+    ASSERT_NE(nav, nullptr);
+    auto selected = [&] { return nav->Selected() ? nav->Selected()->NodePtr()->Name() : std::string("-"); };
+    ASSERT_TRUE(world.Scenes().LoadNow("menu"));
+    Frames(2);
+    tap(Engine::PadButton::DPadDown);  // the first move takes the topmost button: Options
+    tap(Engine::PadButton::DPadDown);
+    EXPECT_EQ(selected(), "PlayButton");
+    auto* levelSelect = world.FindComponent<levelselectmanager>();
+    ASSERT_NE(levelSelect, nullptr);
+    Engine::Node* levels = levelSelect->CanvasLevel.Get();
+    ASSERT_NE(levels, nullptr);
+    EXPECT_FALSE(levels->ActiveSelf());
+    tap(Engine::PadButton::A);
+    EXPECT_TRUE(levels->ActiveSelf());
+    tap(Engine::PadButton::B);
+    EXPECT_FALSE(levels->ActiveSelf());
+
+    Engine::PlayerPrefs::SetString("CurrentLevel", "1");
+    ASSERT_TRUE(world.Scenes().LoadNow("play"));
+    Frames(2);
+    auto* manager = world.FindComponent<Harnvik::GameManager>();
+    auto* player = world.FindComponent<Harnvik::PlayerBehaviour>();
+    ASSERT_NE(manager, nullptr);
+    ASSERT_NE(player, nullptr);
+    tap(Engine::PadButton::A);  // in play A is the game's (a jump), never a menu press
+    EXPECT_EQ(nav->Selected(), nullptr);
+    Frames(60);
+    tap(Engine::PadButton::Start);
+    EXPECT_TRUE(manager->IsGameStopped());
+    tap(Engine::PadButton::DPadDown);
+    EXPECT_EQ(selected(), "Resume");
+    tap(Engine::PadButton::A);
+    EXPECT_FALSE(manager->IsGameStopped());
+    Frames(1);
+    EXPECT_EQ(nav->Selected(), nullptr) << "the selection goes with the panel";
+    tap(Engine::PadButton::Start);
+    tap(Engine::PadButton::B);
+    EXPECT_FALSE(manager->IsGameStopped());
     EXPECT_TRUE(capture.Errors().empty()) << (capture.Errors().empty() ? "" : capture.Errors()[0]);
 }

@@ -336,6 +336,22 @@ TEST_F(Desktop, PadButtonsSetTheSameFlagsAsTheKeys) {
     Frame({InputEvent::PadUp(PadButton::Start)});
     Frame({InputEvent::PadDown(PadButton::Start)});
     EXPECT_FALSE(manager->IsGameStopped());
+    Frame({InputEvent::PadUp(PadButton::Start)});
+
+    // Held crouch: B's release stands up, unless its press went to a menu while sampling was off.
+    struct ResetOptions {
+        ~ResetOptions() { OptionsStore::ResetForTests(); }
+    } reset;
+    OptionsStore::Current().crouchMode = PressMode::Hold;
+    Frame({InputEvent::PadDown(PadButton::B)});
+    EXPECT_TRUE(controller->IsCrouchPressed());
+    Frame({InputEvent::PadUp(PadButton::B)});
+    EXPECT_TRUE(controller->IsCrouchPressed());
+    controller->SetCanUpdateVariables(false);
+    Frame({InputEvent::PadDown(PadButton::B)});
+    controller->SetCanUpdateVariables(true);
+    Frame({InputEvent::PadUp(PadButton::B)});
+    EXPECT_FALSE(controller->IsCrouchPressed());
 }
 
 // The right stick looks: nothing inside the dead zone, the curve below full deflection, the pad
