@@ -68,6 +68,11 @@ int FrameCapIndex(int cap) {
     const auto it = std::find(kFrameCaps.begin(), kFrameCaps.end(), cap);
     return it == kFrameCaps.end() ? 2 : static_cast<int>(it - kFrameCaps.begin());
 }
+// The pad look curve's steps: exponents 1 to 3 by halves, shown by name.
+constexpr std::array<const char*, 5> kCurveNames = {"Linear", "1.5", "2", "2.5", "3"};
+int CurveIndex(float exponent) {
+    return std::clamp(static_cast<int>(std::lround((exponent - 1.0f) * 2.0f)), 0, 4);
+}
 int Whole(const Engine::Slider& slider, int lo, int hi) {
     return std::clamp(static_cast<int>(std::lround(slider.Value())), lo, hi);
 }
@@ -108,6 +113,9 @@ void OptionsScreen::Reflect(Engine::TypeBuilder<OptionsScreen>& t) {
         .Field("_lookSensitivity", &OptionsScreen::_lookSensitivity)
         .Field("_scopedLookSensitivity", &OptionsScreen::_scopedLookSensitivity)
         .Field("_padLookSensitivity", &OptionsScreen::_padLookSensitivity)
+        .Field("_padDeadZone", &OptionsScreen::_padDeadZone)
+        .Field("_padResponseCurve", &OptionsScreen::_padResponseCurve)
+        .Field("_padResponseCurveText", &OptionsScreen::_padResponseCurveText)
         .Field("_carCameraSensitivity", &OptionsScreen::_carCameraSensitivity)
         .Field("_invertY", &OptionsScreen::_invertY)
         .Field("_toggleScope", &OptionsScreen::_toggleScope)
@@ -169,6 +177,8 @@ void OptionsScreen::ShowOptions() {
     SetSlider(_lookSensitivity.Get(), o.lookSensitivity);
     SetSlider(_scopedLookSensitivity.Get(), o.scopedLookSensitivity);
     SetSlider(_padLookSensitivity.Get(), o.padLookSensitivity);
+    SetSlider(_padDeadZone.Get(), std::round(o.padDeadZone * 100.0f));
+    SetSlider(_padResponseCurve.Get(), static_cast<float>(CurveIndex(o.padResponseCurve)));
     SetSlider(_carCameraSensitivity.Get(), o.carCameraSensitivity);
     SetToggle(_invertY.Get(), o.invertY);
     SetToggle(_toggleScope.Get(), o.scopeMode == PressMode::Toggle);
@@ -202,6 +212,9 @@ void OptionsScreen::ShowChoiceNames() {
     if (_shadowsText) _shadowsText->text = kShadowNames[static_cast<std::size_t>(o.shadowQuality)];
     if (_antiAliasingText)
         _antiAliasingText->text = kAntiAliasingNames[static_cast<std::size_t>(o.antiAliasing)];
+    if (_padResponseCurveText) {
+        _padResponseCurveText->text = kCurveNames[static_cast<std::size_t>(CurveIndex(o.padResponseCurve))];
+    }
     if (_resolutionText) _resolutionText->text = std::to_string(o.width) + "x" + std::to_string(o.height);
     if (Engine::Text* text = _crosshairColourText.Get()) {
         const int index = PaletteIndex(o.crosshairColour);
@@ -215,6 +228,17 @@ void OptionsScreen::Changed() {
     TakeWhole(_lookSensitivity.Get(), o.lookSensitivity, 1, 20);
     TakeWhole(_scopedLookSensitivity.Get(), o.scopedLookSensitivity, 1, 20);
     TakeWhole(_padLookSensitivity.Get(), o.padLookSensitivity, 1, 20);
+    // Like the sensitivities: a value from the file between the steps survives other changes.
+    if (_padDeadZone) {
+        const int percent = Whole(*_padDeadZone, 0, 50);
+        if (percent != static_cast<int>(std::lround(o.padDeadZone * 100.0f)))
+            o.padDeadZone = static_cast<float>(percent) / 100.0f;
+    }
+    if (_padResponseCurve) {
+        const int step = Whole(*_padResponseCurve, 0, 4);
+        if (step != CurveIndex(o.padResponseCurve))
+            o.padResponseCurve = 1.0f + 0.5f * static_cast<float>(step);
+    }
     TakeWhole(_carCameraSensitivity.Get(), o.carCameraSensitivity, 1, 20);
     if (_invertY) o.invertY = _invertY->IsOn();
     if (_toggleScope) o.scopeMode = _toggleScope->IsOn() ? PressMode::Toggle : PressMode::Hold;

@@ -30,7 +30,10 @@ public:
     Engine::Ref<Engine::Slider> _lookSensitivity;        ///< 1 to 20
     Engine::Ref<Engine::Slider> _scopedLookSensitivity;  ///< 1 to 20
     Engine::Ref<Engine::Slider> _padLookSensitivity;     ///< 1 to 20
-    Engine::Ref<Engine::Slider> _carCameraSensitivity;   ///< 1 to 20
+    Engine::Ref<Engine::Slider> _padDeadZone;            ///< 0 to 50 percent
+    Engine::Ref<Engine::Slider> _padResponseCurve;       ///< 0..4: exponent 1, 1.5, 2, 2.5, 3
+    Engine::Ref<Engine::Text> _padResponseCurveText;
+    Engine::Ref<Engine::Slider> _carCameraSensitivity;  ///< 1 to 20
     Engine::Ref<Engine::Toggle> _invertY;
     Engine::Ref<Engine::Toggle> _toggleScope;
     Engine::Ref<Engine::Toggle> _holdCrouch;

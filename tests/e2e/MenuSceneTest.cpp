@@ -247,6 +247,22 @@ TEST_F(MenuScene, APadWalksTheMenuAndThePausePanel) {
     tap(Engine::PadButton::B);
     EXPECT_FALSE(levels->ActiveSelf());
 
+    // The options screen's pad rows: dead zone in percent, the look curve by steps; a value from
+    // the file between the steps stays until its own control moves.
+    Harnvik::GameOptions& options = Harnvik::OptionsStore::Current();
+    options.padResponseCurve = 1.7f;
+    At<Engine::Button>("CanvasMain/HomePanel/OptionsButton")->Press();
+    Frames(1);
+    EXPECT_EQ(At<Engine::Slider>("CanvasMain/Options/Panel/PadDeadZone")->Value(), 15.0f);
+    At<Engine::Slider>("CanvasMain/Options/Panel/PadDeadZone")->SetValue(30);
+    EXPECT_FLOAT_EQ(options.padDeadZone, 0.3f);
+    EXPECT_FLOAT_EQ(options.padResponseCurve, 1.7f);
+    At<Engine::Slider>("CanvasMain/Options/Panel/PadResponseCurve")->SetValue(0);
+    EXPECT_FLOAT_EQ(options.padResponseCurve, 1.0f);
+    EXPECT_EQ(At<Engine::Text>("CanvasMain/Options/Panel/PadResponseCurveValue")->text, "Linear");
+    tap(Engine::PadButton::B);  // B backs out of the options screen too
+    EXPECT_FALSE(world.FindNode("CanvasMain/Options/Panel"));
+
     Engine::PlayerPrefs::SetString("CurrentLevel", "1");
     ASSERT_TRUE(world.Scenes().LoadNow("play"));
     Frames(2);

@@ -65,6 +65,8 @@ CONTROLS = [
         ("_lookSensitivity", "Mouse look", "slider", 1, 20, 4),
         ("_scopedLookSensitivity", "Scoped look", "slider", 1, 20, 4),
         ("_padLookSensitivity", "Pad look", "slider", 1, 20, 4),
+        ("_padDeadZone", "Pad dead zone", "slider", 0, 50, 15),
+        ("_padResponseCurve", "Pad look curve", "choice", 0, 4, 2),
         ("_carCameraSensitivity", "Car camera", "slider", 1, 20, 4),
         ("_invertY", "Invert Y", "toggle", 0, 0, False),
         ("_toggleScope", "Toggle scope", "toggle", 0, 0, False),
