@@ -21,6 +21,7 @@
 #include "game/enemies/GeneratedEnemies.h"
 #include "game/enemies/KillTally.h"
 #include "game/flow/GameManager.h"
+#include "game/input/BindingsStore.h"
 #include "game/input/ControlScheme.h"
 #include "game/input/Touchpad.h"
 #include "game/menus/OptionsStore.h"
@@ -176,6 +177,8 @@ int RunGame(const Options& options) {
     runLog.WriteText("content: " + *content + "\n");
     Engine::PlayerPrefs::Load();
     OptionsStore::Load();
+    // The bot presses the default keys, so its runs keep the default bindings.
+    if (!options.autoplay) BindingsStore::Load();
     const StartSettings start = MakeStartSettings(OptionsStore::Current(), options);
     // Stored settings reach the play scene even in a run in which the settings screen never
     // opens, and a Play or Quit in such a run writes them back rather than the defaults.

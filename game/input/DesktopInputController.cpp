@@ -5,6 +5,8 @@
 
 #include "game/common/Tags.h"
 #include "game/flow/GameManager.h"
+#include "game/input/BindingsStore.h"
+#include "game/input/KeyCapture.h"
 #include "game/menus/OptionsStore.h"
 #include "game/player/PlayerBehaviour.h"
 #include "platform/core/Log.h"
@@ -18,7 +20,30 @@ namespace {
 using Engine::Input;
 using Engine::KeyCode;
 
-std::string Name(KeyCode key) { return std::string(Engine::KeyName(key)); }
+using Action = BindingAction;
+
+const KeyBindings& Bindings() { return BindingsStore::Current(); }
+
+// The key the guide and hints name: the first binding of the action ("" when it has none).
+std::string BoundLabel(Action action) {
+    for (int slot = 0; slot < KeyBindings::kSlots; ++slot) {
+        const InputBinding& binding = Bindings().Get(action, slot);
+        if (!binding.IsEmpty()) return binding.Label();
+    }
+    return {};
+}
+
+// The movement bindings become the keys of the two movement axes (read at the next frame).
+void ApplyMovementKeys() {
+    Engine::InputService* input = Engine::InputService::Current();
+    if (!input) return;
+    const KeyBindings& b = Bindings();
+    auto key = [&](Action action, int slot) { return b.Get(action, slot).BoundKey(); };
+    input->SetAxisKeys("Horizontal", key(Action::MoveRight, 0), key(Action::MoveRight, 1),
+                       key(Action::MoveLeft, 0), key(Action::MoveLeft, 1));
+    input->SetAxisKeys("Vertical", key(Action::MoveForward, 0), key(Action::MoveForward, 1),
+                       key(Action::MoveBack, 0), key(Action::MoveBack, 1));
+}
 
 void LockCursor(bool locked) {
     Engine::Cursor::SetLockState(locked ? Engine::CursorLockMode::Locked : Engine::CursorLockMode::None);
@@ -30,43 +55,39 @@ void DesktopInputController::Reflect(Engine::TypeBuilder<DesktopInputController>
     ReflectContract(t);
     t.Field("_mouseSensitivity", &DesktopInputController::_mouseSensitivity)
         .Field("_showInputInformation", &DesktopInputController::_showInputInformation)
-        .Field("_runKeyCode", &DesktopInputController::_runKeyCode)
-        .Field("_jumpKeyCode", &DesktopInputController::_jumpKeyCode)
-        .Field("_reloadKeyCode", &DesktopInputController::_reloadKeyCode)
-        .Field("_stopGameKeyCode", &DesktopInputController::_stopGameKeyCode)
-        .Field("_grenadeKeyCode", &DesktopInputController::_grenadeKeyCode)
-        .Field("_crouchKeyCode", &DesktopInputController::_crouchKeyCode)
-        .Field("_carBrakeKeyCode", &DesktopInputController::_carBrakeKeyCode)
-        .Field("_useKeyCode", &DesktopInputController::_useKeyCode)
         .Field("_availableCarText", &DesktopInputController::_availableCarText)
         .State("canUpdateVariables", &DesktopInputController::canUpdateVariables);
 }
 
 void DesktopInputController::Initialize() {
     LockCursor(true);
+    ApplyMovementKeys();
     Engine::World& world = Engine::World::Current();
     if (Engine::Node* player = world.FindWithTag(Tags::Player))
         _playerBehaviour = player->GetComponent<PlayerBehaviour>();
     if (Engine::Node* gm = world.FindWithTag(Tags::GameManager))
         _gameManager = gm->GetComponent<GameManager>();
     if (!_showInputInformation || !OptionsStore::Current().showKeyGuide) return;
-    const std::pair<KeyCode, const char*> guide[] = {
-        {_jumpKeyCode, " to jump."},
-        {_reloadKeyCode, " to reload."},
-        {_stopGameKeyCode, " to stop the game."},
-        {_grenadeKeyCode, " to throw grenade."},
-        {_crouchKeyCode, " to crouch."},
-        {_carBrakeKeyCode, " to brake."},
-        {_useKeyCode, " to use."},
+    const std::pair<Action, const char*> guide[] = {
+        {Action::Jump, " to jump."},
+        {Action::Reload, " to reload."},
+        {Action::Pause, " to stop the game."},
+        {Action::Grenade, " to throw grenade."},
+        {Action::Crouch, " to crouch."},
+        {Action::Brake, " to brake."},
+        {Action::Use, " to use."},
     };
-    for (const auto& [key, ending] : guide)
-        Engine::Log::Info("DesktopInputController: Press Key: " + Name(key) + ending);
+    for (const auto& [action, ending] : guide) {
+        const std::string label = BoundLabel(action);
+        if (!label.empty()) Engine::Log::Info("DesktopInputController: Press Key: " + label + ending);
+    }
     Engine::Log::Info("Press 1, 2, 3...9 to change weapons");
 }
 
 void DesktopInputController::UpdateVariables() {
     const PlayerBehaviour* player = _playerBehaviour.Get();
     const bool driving = player && player->IsDrivingCar();
+    ApplyMovementKeys();
     if (canUpdateVariables) {
         InputController::UpdateVariables();
         _horizontalMovementVar = _horizontalCarMovementVar = Input::GetAxis("Horizontal");
@@ -80,28 +101,29 @@ void DesktopInputController::UpdateVariables() {
                                             : options.lookSensitivity;
         _horizontalRotationVar = Input::GetAxis("Mouse X") * sensitivity;
         _verticalRotationVar = Input::GetAxis("Mouse Y") * sensitivity * (options.invertY ? -1.0f : 1.0f);
-        _isFirePressed = Input::GetMouseButton(0);
+        _isFirePressed = Bindings().Held(Action::Fire);
         ApplyActionRule(driving);
         ApplyHoldRule();
         ApplyPadLook(options.lookSensitivity > 0.0f ? sensitivity / options.lookSensitivity : 1.0f);
         ApplyPadButtons(driving);
     }
     const bool pausePressed =
-        Input::GetKeyDown(_stopGameKeyCode) || Input::GetPadButtonDown(Engine::PadButton::Start);
-    if (pausePressed && player && player->IsAlive()) StopResume();
+        Bindings().Down(Action::Pause) || Input::GetPadButtonDown(Engine::PadButton::Start);
+    if (pausePressed && !KeyCapture::Active() && player && player->IsAlive()) StopResume();
 }
 
 // One rule of this list per frame: a press that meets a higher rule in the same frame is lost.
 void DesktopInputController::ApplyActionRule(bool driving) {
     const bool scoping = _playerBehaviour && _playerBehaviour->IsScoping();
     const GameOptions& options = OptionsStore::Current();
+    const KeyBindings& b = Bindings();
     const bool holdScope = options.scopeMode == PressMode::Hold;
-    if (Input::GetMouseButtonDown(1) && !driving) {
+    if (b.Down(Action::Scope) && !driving) {
         // Held: the press opens the scope; toggled: each press opens or closes it.
         if (!scoping || !holdScope) _isScopePressed = true;
         return;
     }
-    if (holdScope && Input::GetMouseButtonUp(1)) {
+    if (holdScope && b.Up(Action::Scope)) {
         if (scoping) _isScopePressed = true;
         return;
     }
@@ -112,17 +134,17 @@ void DesktopInputController::ApplyActionRule(bool driving) {
             return;
         }
     }
-    if (Input::GetKeyDown(_jumpKeyCode) && !driving) {
+    if (b.Down(Action::Jump) && !driving) {
         _isJumpPressed = true;
-    } else if (Input::GetKeyDown(_reloadKeyCode) && !driving) {
+    } else if (b.Down(Action::Reload) && !driving) {
         _isReloadPressed = true;
-    } else if (Input::GetKeyDown(_grenadeKeyCode) && !driving) {
+    } else if (b.Down(Action::Grenade) && !driving) {
         _isGrenadeThrowingStart = true;
-    } else if (Input::GetKeyUp(_grenadeKeyCode)) {
+    } else if (b.Up(Action::Grenade)) {
         _isGrenadeThrow = true;
-    } else if (Input::GetKeyDown(_crouchKeyCode) && !driving) {
+    } else if (b.Down(Action::Crouch) && !driving) {
         _isCrouchPressed = true;
-    } else if (options.crouchMode == PressMode::Hold && Input::GetKeyUp(_crouchKeyCode) && !driving) {
+    } else if (options.crouchMode == PressMode::Hold && b.Up(Action::Crouch) && !driving) {
         // Held crouch: letting go stands up again (the player's crouch flips on each press).
         _isCrouchPressed = true;
     }
@@ -131,14 +153,15 @@ void DesktopInputController::ApplyActionRule(bool driving) {
 // One rule of this second list per frame; in a frame that meets one of the first three, the
 // run flag keeps its previous value.
 void DesktopInputController::ApplyHoldRule() {
-    if (Input::GetKeyDown(_carBrakeKeyCode)) {
+    const KeyBindings& b = Bindings();
+    if (b.Down(Action::Brake)) {
         _isBrakePressed = true;
-    } else if (Input::GetKeyUp(_carBrakeKeyCode)) {
+    } else if (b.Up(Action::Brake)) {
         _isBrakePressed = false;
-    } else if (Input::GetKeyDown(_useKeyCode)) {
+    } else if (b.Down(Action::Use)) {
         _isUsePressed = true;
     } else {
-        _isRun = Input::GetKey(_runKeyCode);
+        _isRun = b.Held(Action::Run);
     }
 }
 
@@ -201,7 +224,7 @@ void DesktopInputController::ApplyPadButtons(bool driving) {
 
 void DesktopInputController::ShowAvailableCarUI() {
     InputController::ShowAvailableCarUI();
-    if (_availableCarText) _availableCarText->text = "Press " + Name(_useKeyCode) + " to get in";
+    if (_availableCarText) _availableCarText->text = "Press " + BoundLabel(Action::Use) + " to get in";
 }
 
 void DesktopInputController::StopResume() {

@@ -11,22 +11,17 @@ namespace Harnvik {
 
 class PlayerBehaviour;
 
-/// Keyboard, mouse and game pad for the input contract. Locks the cursor while playing, turns the
-/// pause key (and the pad's Start) into StopResume (watched even while sampling is off), and logs
-/// a key guide at start. The pad's left stick moves through the movement axes; its right stick
-/// looks at kPadLookDegreesPerSecond times the pad look sensitivity at full deflection.
+/// Keyboard, mouse and game pad for the input contract. Keys and mouse buttons go through the
+/// player's bindings (BindingsStore; the movement bindings also drive the "Horizontal" and
+/// "Vertical" axes). Locks the cursor while playing, turns the pause binding (and the pad's
+/// Start) into StopResume (watched even while sampling is off), and logs a key guide at start
+/// naming the bound keys by the keyboard's labels. The pad's left stick moves through the
+/// movement axes; its right stick looks at kPadLookDegreesPerSecond times the pad look
+/// sensitivity at full deflection.
 class DesktopInputController : public InputController {
 public:
     float _mouseSensitivity = 4.0f;
     bool _showInputInformation = true;
-    Engine::KeyCode _runKeyCode = Engine::KeyCode::LeftShift;
-    Engine::KeyCode _jumpKeyCode = Engine::KeyCode::Space;
-    Engine::KeyCode _reloadKeyCode = Engine::KeyCode::R;
-    Engine::KeyCode _stopGameKeyCode = Engine::KeyCode::Escape;
-    Engine::KeyCode _grenadeKeyCode = Engine::KeyCode::G;
-    Engine::KeyCode _crouchKeyCode = Engine::KeyCode::C;
-    Engine::KeyCode _carBrakeKeyCode = Engine::KeyCode::B;
-    Engine::KeyCode _useKeyCode = Engine::KeyCode::F;
     Engine::Ref<Engine::Text> _availableCarText;
 
     /// Degrees per second of look at full right-stick deflection, per unit of pad sensitivity.

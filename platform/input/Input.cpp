@@ -478,6 +478,17 @@ void InputService::UpdateKeyAxis(KeyAxis& axis, float stick, float dt) {
     axis.value = MoveTowards(axis.value, target, rate * dt);
 }
 
+bool InputService::SetAxisKeys(std::string_view axis, KeyCode positive, KeyCode altPositive, KeyCode negative,
+                               KeyCode altNegative) {
+    KeyAxis* keys = axis == "Horizontal" ? &_horizontal : axis == "Vertical" ? &_vertical : nullptr;
+    if (!keys) return false;
+    keys->positive = positive;
+    keys->altPositive = altPositive;
+    keys->negative = negative;
+    keys->altNegative = altNegative;
+    return true;
+}
+
 float InputService::GetAxis(std::string_view name) const {
     if (name == "Horizontal") return _horizontal.value;
     if (name == "Vertical") return _vertical.value;

@@ -297,6 +297,12 @@ public:
     static constexpr float kAxisGravity = 3.0f;
     static constexpr float kMouseAxisScale = 0.1f;
 
+    /// The keys behind "Horizontal" or "Vertical" (default D/RightArrow, A/LeftArrow and
+    /// W/UpArrow, S/DownArrow); KeyCode::None leaves a place empty. The axis keeps its value.
+    /// False for another axis name.
+    bool SetAxisKeys(std::string_view axis, KeyCode positive, KeyCode altPositive, KeyCode negative,
+                     KeyCode altNegative);
+
 private:
     struct KeyAxis {
         KeyCode positive, altPositive, negative, altNegative;

@@ -3,10 +3,12 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <string>
 #include <utility>
 #include <vector>
 
 #include "platform/input/Input.h"
+#include "platform/input/KeyLabel.h"
 #include "platform/input/SdlPadService.h"
 
 namespace Engine {
@@ -272,6 +274,21 @@ void FeedSdlEvent(const void* sdlEvent) {
             if (SdlPadService* pads = SdlPadService::Current()) pads->Feed(&e);
             return;
     }
+}
+
+std::string KeyLabel(KeyCode key) {
+    if (key == KeyCode::Mouse0) return "Left Mouse";
+    if (key == KeyCode::Mouse1) return "Right Mouse";
+    if (key == KeyCode::Mouse2) return "Middle Mouse";
+    // The key's position is the scancode where a US layout has it; the layout in force names it.
+    for (int i = 0; i < SDL_NUM_SCANCODES; ++i) {
+        const auto sc = static_cast<SDL_Scancode>(i);
+        if (key == KeyCode::None || FromSdlKey(UsKeyAt(sc)) != key) continue;
+        std::string label = SDL_GetKeyName(SDL_GetKeyFromScancode(sc));
+        if (label.empty()) label = SDL_GetKeyName(UsKeyAt(sc));
+        return label;
+    }
+    return std::string(KeyName(key));
 }
 
 }  // namespace Engine

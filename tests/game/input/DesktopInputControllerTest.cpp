@@ -1,9 +1,11 @@
 // The keyboard-and-mouse controller, driven by device events through the input service, in a
 // headless world with real physics for the aiming ray.
+#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include "game/common/Tags.h"
 #include "game/flow/GameManager.h"
+#include "game/input/BindingsStore.h"
 #include "game/input/DesktopInputController.h"
 #include "game/input/DesktopInputControllerGN.h"
 #include "game/menus/OptionsStore.h"
@@ -11,6 +13,7 @@
 #include "platform/core/Log.h"
 #include "platform/core/World.h"
 #include "platform/input/Input.h"
+#include "platform/input/SdlInputFeed.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/render/Camera.h"
@@ -78,6 +81,8 @@ protected:
         Frame({InputEvent::KeyDown(key)});
         Frame({InputEvent::KeyUp(key)});
     }
+
+    void TearDown() override { BindingsStore::ResetForTests(); }
 
     TestSupport::TempDataFolder data;
     Engine::World world;
@@ -228,7 +233,7 @@ TEST_F(Desktop, ReloadHintGoesOnRequestOrAfterItsTime) {
 }
 
 TEST_F(Desktop, CarHintNamesTheUseKeyAndEndFreesTheCursor) {
-    controller->_useKeyCode = KeyCode::E;
+    BindingsStore::Current().Set(BindingAction::Use, 0, InputBinding::Key(KeyCode::E));
     Frame();
     controller->ShowAvailableCarUI();
     EXPECT_TRUE(carHint->ActiveSelf());
@@ -392,4 +397,108 @@ TEST_F(Desktop, PadSticksLookAndMoveWithTheirDeadZoneAndCurve) {
     EXPECT_EQ(controller->HorizontalMovementVar(), 0.0f) << "the left stick inside the dead zone";
     Frame({InputEvent::PadAxisAt(Engine::PadAxis::LeftX, 1.0f)});
     EXPECT_GT(controller->HorizontalMovementVar(), 0.0f);
+}
+
+// A binding changed, written, read back at the next start and played: the new key does the
+// action and the old one no longer does.
+TEST_F(Desktop, ReboundKeysAreSavedReloadedAndPlayed) {
+    KeyBindings& bindings = BindingsStore::Current();
+    bindings.Set(BindingAction::Jump, 0, InputBinding::Key(KeyCode::J));
+    bindings.Set(BindingAction::Reload, 1, InputBinding::Key(KeyCode::Mouse2));
+    bindings.Set(BindingAction::Use, 0, InputBinding::Key(KeyCode::E));
+    bindings.Set(BindingAction::MoveForward, 0, InputBinding::Key(KeyCode::I));
+    bindings.Set(BindingAction::Fire, 0, InputBinding::Key(KeyCode::LeftControl));
+    bindings.Set(BindingAction::Pause, 0, InputBinding::Key(KeyCode::P));
+    ASSERT_TRUE(BindingsStore::Save());
+    BindingsStore::ResetForTests();
+    ASSERT_EQ(BindingsStore::Load(), BindingsStore::LoadResult::Loaded);
+    Frame();
+
+    const struct {
+        KeyCode key;
+        bool (DesktopInputController::*flag)();
+        bool expected;
+    } presses[] = {
+        {KeyCode::J, &DesktopInputController::JumpPressed, true},
+        {KeyCode::Space, &DesktopInputController::JumpPressed, false},
+        {KeyCode::R, &DesktopInputController::ReloadPressed, true},  // the first binding stays
+        {KeyCode::Mouse2, &DesktopInputController::ReloadPressed, true},
+        {KeyCode::E, &DesktopInputController::IsUsePressed, true},
+        {KeyCode::F, &DesktopInputController::IsUsePressed, false},
+    };
+    for (const auto& p : presses) {
+        SCOPED_TRACE(Engine::KeyName(p.key));
+        Tap(p.key);
+        Frame();
+        EXPECT_EQ((controller->*p.flag)(), p.expected);
+        (controller->*p.flag)();
+    }
+
+    // Movement: the axis follows the bound key, the old one is gone, the arrow still works.
+    for (int i = 0; i < 30; ++i) Frame({InputEvent::KeyDown(KeyCode::W)});
+    EXPECT_EQ(controller->VerticalMovementVar(), 0.0f);
+    Frame({InputEvent::KeyUp(KeyCode::W), InputEvent::KeyDown(KeyCode::I)});
+    for (int i = 0; i < 30; ++i) Frame();
+    EXPECT_GT(controller->VerticalMovementVar(), 0.9f);
+    Frame({InputEvent::KeyUp(KeyCode::I), InputEvent::KeyDown(KeyCode::UpArrow)});
+    Frame();
+    EXPECT_GT(controller->VerticalMovementVar(), 0.0f);
+    Frame({InputEvent::KeyUp(KeyCode::UpArrow)});
+
+    Frame({InputEvent::MouseDown(0)});
+    EXPECT_FALSE(controller->FirePressed());
+    Frame({InputEvent::MouseUp(0), InputEvent::KeyDown(KeyCode::LeftControl)});
+    EXPECT_TRUE(controller->FirePressed());
+    Frame({InputEvent::KeyUp(KeyCode::LeftControl)});
+
+    Tap(KeyCode::Escape);
+    EXPECT_FALSE(manager->IsGameStopped());
+    Tap(KeyCode::P);
+    EXPECT_TRUE(manager->IsGameStopped());
+}
+
+TEST_F(Desktop, KeyGuideAndCarHintNameTheBoundKeys) {
+    BindingsStore::Current().Set(BindingAction::Jump, 0, InputBinding::Key(KeyCode::J));
+    BindingsStore::Current().Set(BindingAction::Jump, 1, InputBinding::Key(KeyCode::Space));
+    BindingsStore::Current().Set(BindingAction::Brake, 0, InputBinding{});
+    BindingsStore::Current().Set(BindingAction::Use, 0, InputBinding::Key(KeyCode::LeftShift));
+    Engine::LogCapture capture;
+    Frame();
+    EXPECT_TRUE(capture.Contains("DesktopInputController: Press Key: J to jump."));
+    EXPECT_TRUE(capture.Contains("DesktopInputController: Press Key: Left Shift to use."));
+    EXPECT_FALSE(capture.Contains("to brake")) << "an action without a key has no line";
+    controller->ShowAvailableCarUI();
+    EXPECT_EQ(controller->_availableCarText->text, "Press Left Shift to get in");
+}
+
+// Keys are bound by position: a binding made on one layout is the same physical key on another.
+TEST_F(Desktop, ABindingIsTheSamePhysicalKeyOnAnotherLayout) {
+    // Bound to the key a US keyboard labels Q, which an AZERTY keyboard labels A.
+    BindingsStore::Current().Set(BindingAction::Jump, 0, InputBinding::Key(KeyCode::Q));
+    ASSERT_TRUE(BindingsStore::Save());
+    ASSERT_EQ(BindingsStore::Load(), BindingsStore::LoadResult::Loaded);
+    Frame();
+    auto sdlKey = [](Uint32 type, SDL_Keycode label, SDL_Scancode at) {
+        SDL_Event e{};
+        e.type = type;
+        e.key.keysym.sym = label;
+        e.key.keysym.scancode = at;
+        Engine::FeedSdlEvent(&e);
+    };
+    const struct {
+        SDL_Keycode label;
+        SDL_Scancode at;
+        bool jumps;
+    } azerty[] = {
+        {SDLK_a, SDL_SCANCODE_Q, true},   // AZERTY's A sits where the binding was made
+        {SDLK_q, SDL_SCANCODE_A, false},  // the key labelled Q is elsewhere
+    };
+    for (const auto& k : azerty) {
+        SCOPED_TRACE(SDL_GetKeyName(k.label));
+        sdlKey(SDL_KEYDOWN, k.label, k.at);
+        Frame();
+        sdlKey(SDL_KEYUP, k.label, k.at);
+        Frame();
+        EXPECT_EQ(controller->JumpPressed(), k.jumps);
+    }
 }

@@ -6,6 +6,7 @@
 
 #include "platform/core/World.h"
 #include "platform/input/Input.h"
+#include "platform/input/KeyLabel.h"
 #include "platform/input/SdlInputFeed.h"
 
 using namespace Engine;
@@ -181,3 +182,14 @@ TEST_F(SdlFeed, FingersGetSmallIdsReusedAfterLiftAndFocusLossCancelsThem) {
 }
 
 }  // namespace
+
+// Labels come from the layout in force; SDL's dummy driver has the US one, as a headless run has.
+TEST_F(SdlFeed, KeyLabelsNameThePositionsKey) {
+    const std::pair<KeyCode, const char*> cases[] = {
+        {KeyCode::W, "W"},         {KeyCode::Alpha1, "1"},           {KeyCode::LeftShift, "Left Shift"},
+        {KeyCode::Space, "Space"}, {KeyCode::Escape, "Escape"},      {KeyCode::Comma, ","},
+        {KeyCode::UpArrow, "Up"},  {KeyCode::Mouse1, "Right Mouse"}, {KeyCode::Keypad5, "Keypad 5"},
+        {KeyCode::None, ""},
+    };
+    for (const auto& [key, label] : cases) EXPECT_EQ(KeyLabel(key), label) << KeyName(key);
+}

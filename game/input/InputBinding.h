@@ -1,0 +1,40 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "platform/input/Input.h"
+
+namespace Harnvik {
+
+/// One way to trigger an action: a key by its physical position or a mouse button (both a
+/// KeyCode), or nothing. Written in files by its printed name: "W", "Space", "Mouse1", and ""
+/// for nothing.
+class InputBinding {
+public:
+    InputBinding() = default;
+    static InputBinding Key(Engine::KeyCode key);
+    /// The binding of a printed name; nothing when the name is not one ("" is the empty binding).
+    static std::optional<InputBinding> FromName(std::string_view name);
+
+    bool IsEmpty() const { return _key == Engine::KeyCode::None; }
+    Engine::KeyCode BoundKey() const { return _key; }
+    /// The printed name, as FromName reads it back.
+    std::string Name() const;
+    /// What the player reads: the keyboard layout's label of the key ("Z" at W's place on an
+    /// AZERTY keyboard), "Right Mouse"; "-" for the empty binding.
+    std::string Label() const;
+
+    /// This frame's input (false for the empty binding).
+    bool Held() const;
+    bool Down() const;
+    bool Up() const;
+
+    bool operator==(const InputBinding&) const = default;
+
+private:
+    Engine::KeyCode _key = Engine::KeyCode::None;
+};
+
+}  // namespace Harnvik

@@ -1,0 +1,27 @@
+#include "game/input/KeyCapture.h"
+
+#include "platform/core/Time.h"
+#include "platform/core/World.h"
+
+namespace Harnvik {
+namespace {
+bool capturing = false;
+std::int64_t endFrame = -1;
+const Engine::World* endWorld = nullptr;  // frame counts are per world
+}  // namespace
+
+void KeyCapture::Begin() { capturing = true; }
+
+void KeyCapture::End() {
+    if (capturing) {
+        endFrame = Engine::Time::FrameCount();
+        endWorld = &Engine::World::Current();
+    }
+    capturing = false;
+}
+
+bool KeyCapture::Active() {
+    return capturing || (endWorld == &Engine::World::Current() && endFrame == Engine::Time::FrameCount());
+}
+
+}  // namespace Harnvik
