@@ -24,13 +24,16 @@ using Action = BindingAction;
 
 const KeyBindings& Bindings() { return BindingsStore::Current(); }
 
-// The key the guide and hints name: the first binding of the action ("" when it has none).
+// The key the guide and hints name: the action's first key or mouse binding, else its first
+// pad binding ("" when it has none).
 std::string BoundLabel(Action action) {
+    const InputBinding* pad = nullptr;
     for (int slot = 0; slot < KeyBindings::kSlots; ++slot) {
         const InputBinding& binding = Bindings().Get(action, slot);
-        if (!binding.IsEmpty()) return binding.Label();
+        if (binding.BoundKey() != KeyCode::None) return binding.Label();
+        if (!pad && !binding.IsEmpty()) pad = &binding;
     }
-    return {};
+    return pad ? pad->Label() : std::string();
 }
 
 // The movement bindings become the keys of the two movement axes (read at the next frame).
@@ -103,13 +106,14 @@ void DesktopInputController::UpdateVariables() {
         _verticalRotationVar = Input::GetAxis("Mouse Y") * sensitivity * (options.invertY ? -1.0f : 1.0f);
         _isFirePressed = Bindings().Held(Action::Fire);
         ApplyActionRule(driving);
+        // Held crouch stands up only on the release of a press this controller saw: a binding
+        // that came up after backing out of the pause panel is no crouch.
+        if (Bindings().Up(Action::Crouch)) _crouchHeld = false;
         ApplyHoldRule();
         ApplyPadLook(options.lookSensitivity > 0.0f ? sensitivity / options.lookSensitivity : 1.0f);
-        ApplyPadButtons(driving);
+        ApplyPadButtons();
     }
-    const bool pausePressed =
-        Bindings().Down(Action::Pause) || Input::GetPadButtonDown(Engine::PadButton::Start);
-    if (pausePressed && !KeyCapture::Active() && player && player->IsAlive()) StopResume();
+    if (Bindings().Down(Action::Pause) && !KeyCapture::Active() && player && player->IsAlive()) StopResume();
 }
 
 // One rule of this list per frame: a press that meets a higher rule in the same frame is lost.
@@ -144,7 +148,8 @@ void DesktopInputController::ApplyActionRule(bool driving) {
         _isGrenadeThrow = true;
     } else if (b.Down(Action::Crouch) && !driving) {
         _isCrouchPressed = true;
-    } else if (options.crouchMode == PressMode::Hold && b.Up(Action::Crouch) && !driving) {
+        _crouchHeld = true;
+    } else if (options.crouchMode == PressMode::Hold && b.Up(Action::Crouch) && _crouchHeld && !driving) {
         // Held crouch: letting go stands up again (the player's crouch flips on each press).
         _isCrouchPressed = true;
     }
@@ -181,44 +186,14 @@ void DesktopInputController::ApplyPadLook(float relativeSensitivity) {
     _verticalRotationVar += stick.y * degrees * (options.invertY ? -1.0f : 1.0f);
 }
 
-// Pad buttons beside the keys: right trigger fires, left trigger scopes, A jumps, B crouches on
-// foot and brakes in a car, X reloads, right shoulder takes a grenade and throws it on release,
-// Y uses, left shoulder takes the next weapon, a left-stick click runs.
-void DesktopInputController::ApplyPadButtons(bool driving) {
-    using Engine::PadButton;
-    const GameOptions& options = OptionsStore::Current();
-    const bool scoping = _playerBehaviour && _playerBehaviour->IsScoping();
-    const bool holdScope = options.scopeMode == PressMode::Hold;
-    if (Input::GetPadButton(PadButton::RightTrigger)) _isFirePressed = true;
-    if (Input::GetPadButtonDown(PadButton::LeftTrigger) && !driving && (!scoping || !holdScope))
-        _isScopePressed = true;
-    if (holdScope && Input::GetPadButtonUp(PadButton::LeftTrigger) && scoping) _isScopePressed = true;
-    if (Input::GetPadButton(PadButton::LeftStick)) _isRun = true;
-    if (Input::GetPadButtonDown(PadButton::Y)) _isUsePressed = true;
-    if (Input::GetPadButtonUp(PadButton::RightShoulder)) _isGrenadeThrow = true;
-    if (driving) {
-        if (Input::GetPadButtonDown(PadButton::B)) _isBrakePressed = true;
-        if (Input::GetPadButtonUp(PadButton::B)) _isBrakePressed = false;
-        return;
-    }
-    if (Input::GetPadButtonDown(PadButton::A)) _isJumpPressed = true;
-    if (Input::GetPadButtonDown(PadButton::X)) _isReloadPressed = true;
-    if (Input::GetPadButtonDown(PadButton::RightShoulder)) _isGrenadeThrowingStart = true;
-    // Held crouch stands up on the release of a press this controller saw: a B that came up
-    // after backing out of the pause panel is not a crouch.
-    if (Input::GetPadButtonDown(PadButton::B)) {
-        _isCrouchPressed = true;
-        _padCrouchHeld = true;
-    } else if (Input::GetPadButtonUp(PadButton::B) && _padCrouchHeld) {
-        _padCrouchHeld = false;
-        if (options.crouchMode == PressMode::Hold) _isCrouchPressed = true;
-    }
-    if (Input::GetPadButtonDown(PadButton::LeftShoulder) && _playerBehaviour) {
-        const int count = static_cast<int>(_playerBehaviour->WeaponSettings().AllWeapons().size());
-        if (count > 1) {
-            WeaponIndex = (std::max(_playerBehaviour->CurrentWeaponIndex(), 0) + 1) % count;
-            _isChangeWeaponPressed = true;
-        }
+// The pad's other buttons are bindings (KeyBindings' second slots); the left shoulder, which has
+// no key, takes the next weapon.
+void DesktopInputController::ApplyPadButtons() {
+    if (!Input::GetPadButtonDown(Engine::PadButton::LeftShoulder) || !_playerBehaviour) return;
+    const int count = static_cast<int>(_playerBehaviour->WeaponSettings().AllWeapons().size());
+    if (count > 1) {
+        WeaponIndex = (std::max(_playerBehaviour->CurrentWeaponIndex(), 0) + 1) % count;
+        _isChangeWeaponPressed = true;
     }
 }
 

@@ -11,11 +11,11 @@ namespace Harnvik {
 
 class PlayerBehaviour;
 
-/// Keyboard, mouse and game pad for the input contract. Keys and mouse buttons go through the
-/// player's bindings (BindingsStore; the movement bindings also drive the "Horizontal" and
-/// "Vertical" axes). Locks the cursor while playing, turns the pause binding (and the pad's
-/// Start) into StopResume (watched even while sampling is off), and logs a key guide at start
-/// naming the bound keys by the keyboard's labels. The pad's left stick moves through the
+/// Keyboard, mouse and game pad for the input contract. Keys, mouse buttons and pad buttons go
+/// through the player's bindings (BindingsStore; the movement bindings also drive the
+/// "Horizontal" and "Vertical" axes). Locks the cursor while playing, turns the pause binding
+/// into StopResume (watched even while sampling is off), and logs a key guide at start naming
+/// the bound keys by the keyboard's labels. The pad's left stick moves through the
 /// movement axes; its right stick looks at kPadLookDegreesPerSecond times the pad look
 /// sensitivity at full deflection.
 class DesktopInputController : public InputController {
@@ -46,11 +46,11 @@ private:
     void ApplyActionRule(bool driving);
     void ApplyHoldRule();
     void ApplyPadLook(float relativeSensitivity);
-    void ApplyPadButtons(bool driving);
+    void ApplyPadButtons();
 
     Engine::Ref<PlayerBehaviour> _playerBehaviour;
     bool canUpdateVariables = true;
-    bool _padCrouchHeld = false;  // B went down as a crouch and has not come up yet
+    bool _crouchHeld = false;  // the crouch binding went down as a crouch and has not come up yet
 };
 
 }  // namespace Harnvik

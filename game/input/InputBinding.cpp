@@ -3,6 +3,9 @@
 #include "platform/input/KeyLabel.h"
 
 namespace Harnvik {
+namespace {
+bool IsPadButton(Engine::PadButton button) { return button != Engine::PadButton::Count; }
+}  // namespace
 
 InputBinding InputBinding::Key(Engine::KeyCode key) {
     InputBinding binding;
@@ -10,19 +13,40 @@ InputBinding InputBinding::Key(Engine::KeyCode key) {
     return binding;
 }
 
-std::optional<InputBinding> InputBinding::FromName(std::string_view name) {
-    if (name.empty()) return InputBinding{};
-    const Engine::KeyCode key = Engine::KeyFromName(name);
-    if (key == Engine::KeyCode::None) return std::nullopt;
-    return Key(key);
+InputBinding InputBinding::Pad(Engine::PadButton button) {
+    InputBinding binding;
+    binding._pad = button;
+    return binding;
 }
 
-std::string InputBinding::Name() const { return std::string(Engine::KeyName(_key)); }
+std::optional<InputBinding> InputBinding::FromName(std::string_view name) {
+    if (name.empty()) return InputBinding{};
+    if (const Engine::KeyCode key = Engine::KeyFromName(name); key != Engine::KeyCode::None) return Key(key);
+    if (const Engine::PadButton button = Engine::PadButtonFromName(name); IsPadButton(button))
+        return Pad(button);
+    return std::nullopt;
+}
 
-std::string InputBinding::Label() const { return IsEmpty() ? "-" : Engine::KeyLabel(_key); }
+std::string InputBinding::Name() const {
+    return std::string(IsPadButton(_pad) ? Engine::PadButtonName(_pad) : Engine::KeyName(_key));
+}
 
-bool InputBinding::Held() const { return Engine::Input::GetKey(_key); }
-bool InputBinding::Down() const { return Engine::Input::GetKeyDown(_key); }
-bool InputBinding::Up() const { return Engine::Input::GetKeyUp(_key); }
+std::string InputBinding::Label() const {
+    if (IsEmpty()) return "-";
+    if (!IsPadButton(_pad)) return Engine::KeyLabel(_key);
+    std::string label = Name();  // "Pad:A" reads "Pad A"
+    if (const auto colon = label.find(':'); colon != std::string::npos) label[colon] = ' ';
+    return label;
+}
+
+bool InputBinding::Held() const {
+    return IsPadButton(_pad) ? Engine::Input::GetPadButton(_pad) : Engine::Input::GetKey(_key);
+}
+bool InputBinding::Down() const {
+    return IsPadButton(_pad) ? Engine::Input::GetPadButtonDown(_pad) : Engine::Input::GetKeyDown(_key);
+}
+bool InputBinding::Up() const {
+    return IsPadButton(_pad) ? Engine::Input::GetPadButtonUp(_pad) : Engine::Input::GetKeyUp(_key);
+}
 
 }  // namespace Harnvik

@@ -4,39 +4,52 @@ namespace Harnvik {
 namespace {
 using Engine::KeyCode;
 
+using Engine::PadButton;
+
+// When an action can happen: one binding may serve two actions that never meet (the pad's B
+// crouches on foot and brakes in a car) without a conflict.
+enum class When { Always, OnFoot, Driving };
+
 struct ActionInfo {
     const char* fileName;
     const char* displayName;
+    When when;
     KeyCode first;
-    KeyCode second;
+    KeyCode second;  // KeyCode::None: the second default is `pad` (or nothing)
+    PadButton pad = PadButton::Count;
 };
 
-// In BindingAction's order.
+// In BindingAction's order. The pad's sticks move and look; its buttons are second bindings.
 constexpr std::array<ActionInfo, KeyBindings::kActions> kActionInfo = {{
-    {"moveForward", "Move forward", KeyCode::W, KeyCode::UpArrow},
-    {"moveBack", "Move back", KeyCode::S, KeyCode::DownArrow},
-    {"moveLeft", "Move left", KeyCode::A, KeyCode::LeftArrow},
-    {"moveRight", "Move right", KeyCode::D, KeyCode::RightArrow},
-    {"run", "Run", KeyCode::LeftShift, KeyCode::None},
-    {"jump", "Jump", KeyCode::Space, KeyCode::None},
-    {"crouch", "Crouch", KeyCode::C, KeyCode::None},
-    {"fire", "Fire", KeyCode::Mouse0, KeyCode::None},
-    {"scope", "Scope", KeyCode::Mouse1, KeyCode::None},
-    {"reload", "Reload", KeyCode::R, KeyCode::None},
-    {"grenade", "Throw grenade", KeyCode::G, KeyCode::None},
-    {"use", "Use / get in", KeyCode::F, KeyCode::None},
-    {"brake", "Brake", KeyCode::B, KeyCode::None},
-    {"pause", "Pause", KeyCode::Escape, KeyCode::None},
+    {"moveForward", "Move forward", When::Always, KeyCode::W, KeyCode::UpArrow},
+    {"moveBack", "Move back", When::Always, KeyCode::S, KeyCode::DownArrow},
+    {"moveLeft", "Move left", When::Always, KeyCode::A, KeyCode::LeftArrow},
+    {"moveRight", "Move right", When::Always, KeyCode::D, KeyCode::RightArrow},
+    {"run", "Run", When::Always, KeyCode::LeftShift, KeyCode::None, PadButton::LeftStick},
+    {"jump", "Jump", When::OnFoot, KeyCode::Space, KeyCode::None, PadButton::A},
+    {"crouch", "Crouch", When::OnFoot, KeyCode::C, KeyCode::None, PadButton::B},
+    {"fire", "Fire", When::Always, KeyCode::Mouse0, KeyCode::None, PadButton::RightTrigger},
+    {"scope", "Scope", When::OnFoot, KeyCode::Mouse1, KeyCode::None, PadButton::LeftTrigger},
+    {"reload", "Reload", When::OnFoot, KeyCode::R, KeyCode::None, PadButton::X},
+    {"grenade", "Throw grenade", When::OnFoot, KeyCode::G, KeyCode::None, PadButton::RightShoulder},
+    {"use", "Use / get in", When::Always, KeyCode::F, KeyCode::None, PadButton::Y},
+    {"brake", "Brake", When::Driving, KeyCode::B, KeyCode::None, PadButton::B},
+    {"pause", "Pause", When::Always, KeyCode::Escape, KeyCode::None, PadButton::Start},
 }};
 
 const ActionInfo& Info(BindingAction action) { return kActionInfo[static_cast<std::size_t>(action)]; }
 bool ValidSlot(int slot) { return slot >= 0 && slot < KeyBindings::kSlots; }
+bool CanMeet(BindingAction a, BindingAction b) {
+    const When x = Info(a).when, y = Info(b).when;
+    return x == When::Always || y == When::Always || x == y;
+}
 }  // namespace
 
 KeyBindings::KeyBindings() {
     for (std::size_t i = 0; i < kActions; ++i) {
         _bindings[i][0] = InputBinding::Key(kActionInfo[i].first);
-        _bindings[i][1] = InputBinding::Key(kActionInfo[i].second);
+        _bindings[i][1] = kActionInfo[i].second != KeyCode::None ? InputBinding::Key(kActionInfo[i].second)
+                                                                 : InputBinding::Pad(kActionInfo[i].pad);
     }
 }
 
@@ -67,7 +80,7 @@ std::optional<KeyBindings::Place> KeyBindings::ConflictOf(BindingAction action, 
     if (binding.IsEmpty()) return std::nullopt;
     for (std::size_t i = 0; i < kActions; ++i) {
         const auto other = static_cast<BindingAction>(i);
-        if (other == action) continue;
+        if (other == action || !CanMeet(action, other)) continue;
         for (int slot = 0; slot < kSlots; ++slot)
             if (Get(other, slot) == binding) return Place{other, slot};
     }

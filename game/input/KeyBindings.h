@@ -29,7 +29,7 @@ enum class BindingAction {
 };
 
 /// Two bindings per action (either one triggers it). A plain record: Defaults() are the keys the
-/// game has always had, so a fresh install plays as before.
+/// game has always had (so a fresh install plays as before) and the pad's buttons.
 class KeyBindings {
 public:
     static constexpr std::size_t kActions = static_cast<std::size_t>(BindingAction::Count);
@@ -57,8 +57,8 @@ public:
         int slot;
         bool operator==(const Place&) const = default;
     };
-    /// The first other action that has `binding` too (an action's own second slot does not
-    /// count); nothing for the empty binding.
+    /// The first other action that has `binding` too and can happen at the same time (on foot,
+    /// driving); an action's own second slot does not count; nothing for the empty binding.
     std::optional<Place> ConflictOf(BindingAction action, InputBinding binding) const;
 
     bool operator==(const KeyBindings&) const = default;

@@ -409,6 +409,7 @@ TEST_F(Desktop, ReboundKeysAreSavedReloadedAndPlayed) {
     bindings.Set(BindingAction::MoveForward, 0, InputBinding::Key(KeyCode::I));
     bindings.Set(BindingAction::Fire, 0, InputBinding::Key(KeyCode::LeftControl));
     bindings.Set(BindingAction::Pause, 0, InputBinding::Key(KeyCode::P));
+    bindings.Set(BindingAction::Jump, 1, InputBinding::Pad(Engine::PadButton::DPadUp));
     ASSERT_TRUE(BindingsStore::Save());
     BindingsStore::ResetForTests();
     ASSERT_EQ(BindingsStore::Load(), BindingsStore::LoadResult::Loaded);
@@ -426,6 +427,16 @@ TEST_F(Desktop, ReboundKeysAreSavedReloadedAndPlayed) {
         {KeyCode::E, &DesktopInputController::IsUsePressed, true},
         {KeyCode::F, &DesktopInputController::IsUsePressed, false},
     };
+    const struct {
+        Engine::PadButton button;
+        bool jumps;
+    } pads[] = {{Engine::PadButton::DPadUp, true}, {Engine::PadButton::A, false}};
+    for (const auto& p : pads) {
+        SCOPED_TRACE(Engine::PadButtonName(p.button));
+        Frame({InputEvent::PadDown(p.button)});
+        Frame({InputEvent::PadUp(p.button)});
+        EXPECT_EQ(controller->JumpPressed(), p.jumps);
+    }
     for (const auto& p : presses) {
         SCOPED_TRACE(Engine::KeyName(p.key));
         Tap(p.key);
@@ -461,11 +472,19 @@ TEST_F(Desktop, KeyGuideAndCarHintNameTheBoundKeys) {
     BindingsStore::Current().Set(BindingAction::Jump, 0, InputBinding::Key(KeyCode::J));
     BindingsStore::Current().Set(BindingAction::Jump, 1, InputBinding::Key(KeyCode::Space));
     BindingsStore::Current().Set(BindingAction::Brake, 0, InputBinding{});
+    BindingsStore::Current().Set(BindingAction::Brake, 1, InputBinding{});
+    BindingsStore::Current().Set(BindingAction::Reload, 0, InputBinding::Pad(Engine::PadButton::X));
+    BindingsStore::Current().Set(BindingAction::Reload, 1, InputBinding::Key(KeyCode::K));
     BindingsStore::Current().Set(BindingAction::Use, 0, InputBinding::Key(KeyCode::LeftShift));
+    BindingsStore::Current().Set(BindingAction::Crouch, 0, InputBinding{});
     Engine::LogCapture capture;
     Frame();
     EXPECT_TRUE(capture.Contains("DesktopInputController: Press Key: J to jump."));
     EXPECT_TRUE(capture.Contains("DesktopInputController: Press Key: Left Shift to use."));
+    EXPECT_TRUE(capture.Contains("DesktopInputController: Press Key: K to reload."))
+        << "a key before a pad button";
+    EXPECT_TRUE(capture.Contains("DesktopInputController: Press Key: Pad B to crouch."))
+        << "only a pad button";
     EXPECT_FALSE(capture.Contains("to brake")) << "an action without a key has no line";
     controller->ShowAvailableCarUI();
     EXPECT_EQ(controller->_availableCarText->text, "Press Left Shift to get in");

@@ -29,14 +29,23 @@ InputBinding Key(KeyCode key) { return InputBinding::Key(key); }
 }  // namespace
 
 TEST(InputBindingNames, PrintedNamesReadBackAndOthersAreRefused) {
+    using Engine::PadButton;
     const struct {
         const char* name;
         bool known;
         KeyCode key;
+        PadButton pad;
+        const char* label;
     } cases[] = {
-        {"W", true, KeyCode::W},           {"LeftShift", true, KeyCode::LeftShift},
-        {"Mouse1", true, KeyCode::Mouse1}, {"", true, KeyCode::None},
-        {"w", false, KeyCode::None},       {"Left Shift", false, KeyCode::None},
+        {"W", true, KeyCode::W, PadButton::Count, "W"},
+        {"LeftShift", true, KeyCode::LeftShift, PadButton::Count, "Left Shift"},
+        {"Mouse1", true, KeyCode::Mouse1, PadButton::Count, "Right Mouse"},
+        {"Pad:A", true, KeyCode::None, PadButton::A, "Pad A"},
+        {"Pad:RightTrigger", true, KeyCode::None, PadButton::RightTrigger, "Pad RightTrigger"},
+        {"", true, KeyCode::None, PadButton::Count, "-"},
+        {"w", false},
+        {"Left Shift", false},
+        {"Pad:Z", false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -44,10 +53,10 @@ TEST(InputBindingNames, PrintedNamesReadBackAndOthersAreRefused) {
         ASSERT_EQ(binding.has_value(), c.known);
         if (!binding) continue;
         EXPECT_EQ(binding->BoundKey(), c.key);
+        EXPECT_EQ(binding->BoundPadButton(), c.pad);
         EXPECT_EQ(binding->Name(), c.name);
+        EXPECT_EQ(binding->Label(), c.label);
     }
-    EXPECT_EQ(InputBinding{}.Label(), "-");
-    EXPECT_EQ(Key(KeyCode::Mouse0).Label(), "Left Mouse");
 }
 
 TEST(KeyBindingsConflicts, OnlyAnotherActionsBindingIsAConflict) {
@@ -66,6 +75,12 @@ TEST(KeyBindingsConflicts, OnlyAnotherActionsBindingIsAConflict) {
     b.Set(BindingAction::Jump, 1, Key(KeyCode::Space));  // its own first slot
     EXPECT_FALSE(b.ConflictOf(BindingAction::Jump, Key(KeyCode::Space)));
     EXPECT_FALSE(b.ConflictOf(BindingAction::Jump, InputBinding{}));
+    // On foot and driving never meet: the car's brake may share a key with crouching, not with use.
+    EXPECT_FALSE(b.ConflictOf(BindingAction::Brake, Key(KeyCode::C)));
+    EXPECT_EQ(b.ConflictOf(BindingAction::Brake, Key(KeyCode::F)),
+              (KeyBindings::Place{BindingAction::Use, 0}));
+    EXPECT_EQ(b.ConflictOf(BindingAction::Crouch, InputBinding::Pad(Engine::PadButton::Y)),
+              (KeyBindings::Place{BindingAction::Use, 1}));
     EXPECT_EQ(b.Get(BindingAction::Jump, 2), InputBinding{}) << "a slot past the second";
 }
 
@@ -82,6 +97,7 @@ TEST_F(Bindings, EverySlotSurvivesASaveAndLoad) {
                     i == 3 ? InputBinding{} : Key(static_cast<KeyCode>(next++)));
     }
     changed.Set(BindingAction::Fire, 1, Key(KeyCode::Mouse2));
+    changed.Set(BindingAction::Jump, 1, InputBinding::Pad(Engine::PadButton::DPadUp));
     BindingsStore::Current() = changed;
     ASSERT_TRUE(BindingsStore::Save());
     BindingsStore::ResetForTests();
