@@ -1,10 +1,20 @@
 #include "game/input/InputBinding.h"
 
+#include <array>
+#include <cstddef>
+
 #include "platform/input/KeyLabel.h"
 
 namespace Harnvik {
 namespace {
 bool IsPadButton(Engine::PadButton button) { return button != Engine::PadButton::Count; }
+
+// Short enough for a binding button; in PadButton's order.
+constexpr std::array<const char*, static_cast<std::size_t>(Engine::PadButton::Count)> kPadLabels = {
+    "Pad A",     "Pad B",       "Pad X",       "Pad Y",  "Pad Back", "Pad Guide",
+    "Pad Start", "Pad L-Stick", "Pad R-Stick", "Pad LB", "Pad RB",   "Pad Up",
+    "Pad Down",  "Pad Left",    "Pad Right",   "Pad LT", "Pad RT",
+};
 }  // namespace
 
 InputBinding InputBinding::Key(Engine::KeyCode key) {
@@ -34,9 +44,7 @@ std::string InputBinding::Name() const {
 std::string InputBinding::Label() const {
     if (IsEmpty()) return "-";
     if (!IsPadButton(_pad)) return Engine::KeyLabel(_key);
-    std::string label = Name();  // "Pad:A" reads "Pad A"
-    if (const auto colon = label.find(':'); colon != std::string::npos) label[colon] = ' ';
-    return label;
+    return kPadLabels[static_cast<std::size_t>(_pad)];
 }
 
 bool InputBinding::Held() const {

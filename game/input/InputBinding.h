@@ -27,7 +27,7 @@ public:
     /// The printed name, as FromName reads it back.
     std::string Name() const;
     /// What the player reads: the keyboard layout's label of the key ("Z" at W's place on an
-    /// AZERTY keyboard), "Right Mouse", "Pad A"; "-" for the empty binding.
+    /// AZERTY keyboard), "Right Mouse", "Pad A", "Pad LT"; "-" for the empty binding.
     std::string Label() const;
 
     /// This frame's input (false for the empty binding).

@@ -7,6 +7,7 @@
 #include "game/menus/LockUnlockButton.h"
 #include "game/menus/MenuPreview.h"
 #include "game/menus/PreviewTurntable.h"
+#include "game/menus/ControlsScreen.h"
 #include "game/menus/OptionsScreen.h"
 #include "game/menus/SettingsPreview.h"
 #include "game/menus/ShareManager.h"
@@ -23,6 +24,7 @@ void RegisterMenuTypes() {
     Registry::Register<MenuPreview>("MenuPreview");
     Registry::Register<SettingsPreview>("SettingsPreview");
     Registry::Register<OptionsScreen>("OptionsScreen");
+    Registry::Register<ControlsScreen>("ControlsScreen");
     Registry::Register<LocationInformation>("LocationInformation");
     Registry::Register<LocationPreview>("LocationPreview");
     Registry::Register<BoughtWeaponPreview>("BoughtWeaponPreview");

@@ -1,5 +1,6 @@
 target_sources(game PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/BoughtWeaponPreview.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/ControlsScreen.cpp
   ${CMAKE_CURRENT_LIST_DIR}/LevelPager.cpp
   ${CMAKE_CURRENT_LIST_DIR}/LocationInformation.cpp
   ${CMAKE_CURRENT_LIST_DIR}/LocationPreview.cpp

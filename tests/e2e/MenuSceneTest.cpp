@@ -8,7 +8,9 @@
 
 #include "game/common/GameTypes.h"
 #include "game/flow/GameManager.h"
+#include "game/input/BindingsStore.h"
 #include "game/menus/BoughtWeaponPreview.h"
+#include "game/menus/ControlsScreen.h"
 #include "game/menus/LevelPager.h"
 #include "game/menus/LockUnlockButton.h"
 #include "game/menus/OptionsStore.h"
@@ -284,5 +286,116 @@ TEST_F(MenuScene, APadWalksTheMenuAndThePausePanel) {
     tap(Engine::PadButton::Start);
     tap(Engine::PadButton::B);
     EXPECT_FALSE(manager->IsGameStopped());
+    EXPECT_TRUE(capture.Errors().empty()) << (capture.Errors().empty() ? "" : capture.Errors()[0]);
+}
+
+// The key bindings open from the options; a click and one key press rebind, a clash shows in red
+// with the other action named, Esc cancels, Reset restores the defaults, and Back writes the file.
+// Under the pause panel, the Esc that cancels a capture leaves the game paused.
+TEST_F(MenuScene, KeyBindingsChangeWithOneKeyPress) {
+    using Engine::InputEvent;
+    using Engine::KeyCode;
+    using Harnvik::BindingAction;
+    struct ResetBindings {
+        ~ResetBindings() { Harnvik::BindingsStore::ResetForTests(); }
+    } reset;
+    Engine::LogCapture capture;
+    ASSERT_TRUE(world.Scenes().LoadNow("menu"));
+    Frames(2);
+    At<Engine::Button>("CanvasMain/HomePanel/OptionsButton")->Press();
+    Frames(1);
+    At<Engine::Button>("CanvasMain/Options/Panel/ControlsButton")->Press();
+    Frames(1);
+    const std::string panel = "CanvasMain/Options/Controls/Panel/";
+    auto* screen = At<Harnvik::ControlsScreen>("CanvasMain/Options/Controls");
+    ASSERT_TRUE(screen && screen->_capture);
+    Engine::Node* cover = screen->_capture.Get();
+    Engine::Node* optionsPanel = screen->_hide.Get();
+    ASSERT_TRUE(optionsPanel);
+    EXPECT_FALSE(optionsPanel->ActiveSelf());
+    auto label = [&](const std::string& button) { return At<Engine::Text>(panel + button + "/Label"); };
+    auto tap = [&](InputEvent down, InputEvent up) {
+        services.input->Inject(down);
+        Frames(1);
+        services.input->Inject(up);
+        Frames(1);
+    };
+    auto tapKey = [&](KeyCode key) { tap(InputEvent::KeyDown(key), InputEvent::KeyUp(key)); };
+    const Harnvik::KeyBindings& bindings = Harnvik::BindingsStore::Current();
+    EXPECT_EQ(label("Jump1")->text, "Space");
+    EXPECT_EQ(label("Jump2")->text, "Pad A");
+
+    At<Engine::Button>(panel + "Jump1")->Press();
+    Frames(1);
+    EXPECT_TRUE(cover->ActiveSelf()) << "the waiting capture covers the screen";
+    tapKey(KeyCode::J);
+    EXPECT_FALSE(cover->ActiveSelf());
+    EXPECT_EQ(bindings.Get(BindingAction::Jump, 0), Harnvik::InputBinding::Key(KeyCode::J));
+    EXPECT_EQ(label("Jump1")->text, "J");
+    EXPECT_EQ(label("Jump1")->color, Engine::Color::White());
+
+    // The same key for reloading: both drawn in red, the message names the other action.
+    At<Engine::Button>(panel + "Reload2")->Press();
+    Frames(1);
+    tapKey(KeyCode::J);
+    EXPECT_EQ(At<Engine::Text>(panel + "Message")->text, "J is also bound to Jump");
+    EXPECT_NE(label("Reload2")->color, Engine::Color::White());
+    EXPECT_NE(label("Jump1")->color, Engine::Color::White());
+
+    // A mouse button binds; Esc cancels and leaves the binding; Delete clears it.
+    At<Engine::Button>(panel + "Scope2")->Press();
+    Frames(1);
+    tap(InputEvent::MouseDown(2), InputEvent::MouseUp(2));
+    EXPECT_EQ(label("Scope2")->text, "Middle Mouse");
+    At<Engine::Button>(panel + "Use1")->Press();
+    Frames(1);
+    tapKey(KeyCode::Escape);
+    EXPECT_EQ(label("Use1")->text, "F");
+    EXPECT_EQ(At<Engine::Text>(panel + "Message")->text, "");
+    At<Engine::Button>(panel + "Reload2")->Press();
+    Frames(1);
+    tapKey(KeyCode::Delete);
+    EXPECT_EQ(label("Reload2")->text, "-");
+    EXPECT_EQ(label("Jump1")->color, Engine::Color::White()) << "no clash left";
+
+    At<Engine::Button>(panel + "BackButton")->Press();
+    Frames(1);
+    EXPECT_TRUE(optionsPanel->ActiveSelf());
+    Harnvik::BindingsStore::ResetForTests();
+    ASSERT_EQ(Harnvik::BindingsStore::Load(), Harnvik::BindingsStore::LoadResult::Loaded);
+    EXPECT_EQ(bindings.Get(BindingAction::Jump, 0), Harnvik::InputBinding::Key(KeyCode::J));
+    EXPECT_EQ(bindings.Get(BindingAction::Scope, 1), Harnvik::InputBinding::Key(KeyCode::Mouse2));
+
+    At<Engine::Button>("CanvasMain/Options/Panel/ControlsButton")->Press();
+    Frames(1);
+    EXPECT_EQ(label("Jump1")->text, "J") << "the screen shows the bindings in force";
+    At<Engine::Button>(panel + "ResetButton")->Press();
+    EXPECT_EQ(bindings, Harnvik::KeyBindings::Defaults());
+    EXPECT_EQ(label("Jump1")->text, "Space");
+
+    Engine::PlayerPrefs::SetString("CurrentLevel", "1");
+    ASSERT_TRUE(world.Scenes().LoadNow("play"));
+    Frames(2);
+    auto* manager = world.FindComponent<Harnvik::GameManager>();
+    ASSERT_NE(manager, nullptr);
+    tapKey(KeyCode::Escape);
+    ASSERT_TRUE(manager->IsGameStopped());
+    At<Engine::Button>("Canvas/PausePanel/OptionsButton")->Press();
+    Frames(1);
+    At<Engine::Button>("Canvas/Options/Panel/ControlsButton")->Press();
+    Frames(1);
+    At<Engine::Button>("Canvas/Options/Controls/Panel/Jump1")->Press();
+    Frames(1);
+    tapKey(KeyCode::Escape);
+    EXPECT_TRUE(manager->IsGameStopped()) << "the Esc belonged to the capture";
+    auto* pausedScreen = At<Harnvik::ControlsScreen>("Canvas/Options/Controls");
+    ASSERT_TRUE(pausedScreen && pausedScreen->_panel && pausedScreen->_hide);
+    EXPECT_TRUE(pausedScreen->_panel->ActiveSelf());
+    // Not capturing, the pause key resumes the game and closes both screens.
+    tapKey(KeyCode::Escape);
+    EXPECT_FALSE(manager->IsGameStopped());
+    Frames(1);
+    EXPECT_FALSE(pausedScreen->_panel->ActiveSelf());
+    EXPECT_FALSE(pausedScreen->_hide->ActiveSelf());
     EXPECT_TRUE(capture.Errors().empty()) << (capture.Errors().empty() ? "" : capture.Errors()[0]);
 }

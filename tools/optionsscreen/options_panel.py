@@ -3,7 +3,8 @@
     options_screen(path, hide, close_on_resume) -> a node named "Options" (an OptionsScreen on an active node) whose
     inactive child "Panel" holds the controls; `path` is the node's own scene path and `hide` the
     path of the screen it opens over (the home panel, the pause panel); `close_on_resume` closes it
-    when the game resumes under it (the pause key).
+    when the game resumes under it (the pause key). Its child "Controls" is the key bindings screen
+    (controls_panel), opened by the panel's "Key bindings" button.
 """
 
 DARK = [0.06, 0.08, 0.1, 0.94]
@@ -97,6 +98,7 @@ NOTE = "Saved when you go back. * Shadow detail and anti-aliasing change at the 
 
 
 def options_screen(path, hide, close_on_resume=False):
+    import controls_panel  # here: it builds on this module's helpers
     panel = path + "/Panel"
     children = [
         _image("Shade", _rect((0, 0), (1, 1)), DARK),
@@ -104,6 +106,10 @@ def options_screen(path, hide, close_on_resume=False):
         _button("BackButton", _rect((0, 1), (0, 1), (110, -50), (160, 50)), "Back", path, "Back"),
         _label("Note", _centre((0, -320), (1100, 30)), NOTE, 18, DIM),
     ]
+    # Under the shortest column: the key bindings, a screen of their own over this panel.
+    column = min(range(len(CONTROLS)), key=lambda c: len(CONTROLS[c][1]))
+    children.append(_button("ControlsButton", _centre((COLUMN_X[column], 170 - len(CONTROLS[column][1]) * 52 - 8),
+                                                      (300, 44)), "Key bindings", path + "/Controls", "Open"))
     screen = {"type": "OptionsScreen", "_panel": panel, "_hide": hide, "_closeOnResume": close_on_resume}
     value_labels = []
     for column, (heading, rows) in enumerate(CONTROLS):
@@ -126,4 +132,5 @@ def options_screen(path, hide, close_on_resume=False):
             screen[field] = panel + "/" + name
     return {"name": "Options", "components": [_rect((0, 0), (1, 1)), screen],
             "children": [{"name": "Panel", "active": False, "components": [_rect((0, 0), (1, 1))] + value_labels,
-                          "children": children}]}
+                          "children": children},
+                         controls_panel.controls_screen(path + "/Controls", panel, close_on_resume)]}

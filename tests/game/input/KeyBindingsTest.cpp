@@ -41,7 +41,7 @@ TEST(InputBindingNames, PrintedNamesReadBackAndOthersAreRefused) {
         {"LeftShift", true, KeyCode::LeftShift, PadButton::Count, "Left Shift"},
         {"Mouse1", true, KeyCode::Mouse1, PadButton::Count, "Right Mouse"},
         {"Pad:A", true, KeyCode::None, PadButton::A, "Pad A"},
-        {"Pad:RightTrigger", true, KeyCode::None, PadButton::RightTrigger, "Pad RightTrigger"},
+        {"Pad:RightTrigger", true, KeyCode::None, PadButton::RightTrigger, "Pad RT"},
         {"", true, KeyCode::None, PadButton::Count, "-"},
         {"w", false},
         {"Left Shift", false},
