@@ -69,12 +69,51 @@ bool IsWreck(const Node& car) {
 
 bool IsCar(const Node& node) { return node.ActiveInHierarchy() && node.Tag() == "Car"; }
 
-constexpr float kGrenadeSpeed = 16.0f;     // the throw's speed, m/s
+constexpr float kFuseSeconds = 5.0f;       // from taking it out to the blast
+constexpr float kStillRadius = 2.0f;       // an enemy within this of one spot stands (or sidesteps) still
+constexpr int kStillFrames = 45;           // ... once it has for this long
+constexpr float kMaxLead = 6.0f;           // metres a walking target is led by at most
+constexpr float kThrowReach = 27.0f;       // the farthest a throw lands well (see ThrowPitch)
+constexpr float kSteadyHealth = 60.0f;     // health (of 100) with which the bot throws and waits under fire
 constexpr float kGrenadeGroup = 9.0f;      // enemies this close together share one blast
 constexpr int kGrenadeCooldown = 60 * 12;  // frames between throws
-constexpr int kGrenadeWait = 250;          // frames from the release to the blast: hold fire till then
 constexpr float kFarForCar = 25.0f;        // an enemy this far away is worth driving to
 constexpr float kCarSearch = 22.0f;        // cars this near are worth walking to
+/// Degrees below the horizon to throw at for a grenade to come to rest `distance` metres away on
+/// open ground: measured with the grenade template (16 m/s, grip 0.8) on the play world's ground.
+/// The view looks up 30 degrees at most.
+float ThrowPitch(float distance) {
+    struct Row {
+        float down, rest;
+    };
+    static constexpr Row kRows[] = {{50, 5.1f}, {40, 7.0f},   {30, 10.2f}, {20, 15.3f},
+                                    {0, 23.5f}, {-16, 26.6f}, {-27, 30.0f}};
+    if (distance <= kRows[0].rest) return kRows[0].down;
+    for (std::size_t i = 1; i < std::size(kRows); ++i) {
+        if (distance <= kRows[i].rest) {
+            const float t = (distance - kRows[i - 1].rest) / (kRows[i].rest - kRows[i - 1].rest);
+            return kRows[i - 1].down + t * (kRows[i].down - kRows[i - 1].down);
+        }
+    }
+    return kRows[std::size(kRows) - 1].down;
+}
+
+/// A grenade taken out and not yet thrown rides in the player's hand.
+bool GrenadeInHand(const Node& player) {
+    for (const Rigidbody* body : player.GetComponentsInChildren<Rigidbody>())
+        if (body->GetNode().Name() == "Grenade") return true;
+    return false;
+}
+
+/// The thrown grenade in flight or on the ground (a root that left the hand), or nullptr.
+Node* LiveGrenade() {
+    for (const auto& root : World::Current().Roots()) {
+        if (root->Name() != "Grenade" || !root->ActiveInHierarchy()) continue;
+        const auto* body = root->GetComponent<Rigidbody>();
+        if (body && !body->isKinematic) return root.get();
+    }
+    return nullptr;
+}
 }  // namespace
 
 AutoplayService::AutoplayService(InputService& input) : AutoplayService(input, Settings{}) {}
@@ -298,17 +337,81 @@ Node* AutoplayService::Neighbour(const Node& target) const {
     return nullptr;
 }
 
+void AutoplayService::TrackEnemies() {
+    const float dt = std::max(Time::DeltaTime(), 1e-4f);
+    std::erase_if(_tracks, [](const Track& t) { return !t.enemy.Get() || !IsLiveEnemy(*t.enemy.Get()); });
+    for (const auto& root : World::Current().Roots()) {
+        if (!IsLiveEnemy(*root)) continue;
+        const Vector3 here = root->Position();
+        auto it = std::find_if(_tracks.begin(), _tracks.end(),
+                               [&](const Track& t) { return t.enemy.Get() == root.get(); });
+        if (it == _tracks.end()) {
+            Track t;
+            t.enemy = root.get();
+            t.anchor = t.sample = here;
+            t.anchorFrame = t.sampleFrame = _frame;
+            _tracks.push_back(t);
+            continue;
+        }
+        if (Flat(here, it->anchor) > kStillRadius) {
+            it->anchor = here;
+            it->anchorFrame = _frame;
+        }
+        if (_frame - it->sampleFrame >= 30) {
+            Vector3 moved = here - it->sample;
+            moved.y = 0.0f;
+            it->velocity = moved * (1.0f / (static_cast<float>(_frame - it->sampleFrame) * dt));
+            it->sample = here;
+            it->sampleFrame = _frame;
+        }
+    }
+}
+
+std::int64_t AutoplayService::StillFrames(const Node& enemy) const {
+    for (const Track& t : _tracks)
+        if (t.enemy.Get() == &enemy) return _frame - t.anchorFrame;
+    return 0;
+}
+
+Vector3 AutoplayService::GroundVelocity(const Node& enemy) const {
+    for (const Track& t : _tracks)
+        if (t.enemy.Get() == &enemy) return StillFrames(enemy) >= kStillFrames / 3 ? Vector3{} : t.velocity;
+    return {};
+}
+
+Vector3 AutoplayService::ThrowPoint(const Node& target) const {
+    // Seconds until the blast: the fuse runs from the take-out; before it, a moment of aiming.
+    const float dt = Time::DeltaTime();
+    const float left =
+        _grenadePhase >= 2
+            ? std::max(0.0f, kFuseSeconds - static_cast<float>(_frame - _grenadeTakenFrame) * dt)
+            : kFuseSeconds + 0.3f;
+    const auto ahead = [&](const Node& n) {
+        Vector3 lead = GroundVelocity(n) * left;
+        if (lead.Magnitude() > kMaxLead) lead = lead.Normalized() * kMaxLead;
+        return n.Position() + lead;
+    };
+    Vector3 point = ahead(target);
+    if (const Node* other = Neighbour(target)) point = (point + ahead(*other)) * 0.5f;
+    return point;
+}
+
 bool AutoplayService::ThrowGrenade(Node& player, Node& camera, Node& target) {
     if (!_settings.tactics) return false;
     if (_grenadePhase == 0) {
         const float d = Flat(player.Position(), target.Position());
-        if (_frame < _nextGrenadeFrame || d < 8.0f || d > 45.0f || !Neighbour(target)) {
+        const bool group = Neighbour(target) != nullptr;
+        // A soldier holding still (at his post, or shooting from where he stands) stays in the
+        // blast for the fuse: worth a throw from near enough while nothing is hitting the bot.
+        const bool still =
+            StillFrames(target) >= kStillFrames && d <= kThrowReach && _health >= kSteadyHealth;
+        if (_frame < _nextGrenadeFrame || d < 8.0f || d > 45.0f || !(group || still)) {
             _approachSince = -1;
             return false;
         }
         // Closing in on a group exposes the bot: a few times a level at most.
-        if (d > 22.0f && _approachUsed >= _settings.grenadeApproaches) return false;
-        if (d > 22.0f) {
+        if (d > kThrowReach && _approachUsed >= _settings.grenadeApproaches) return false;
+        if (d > kThrowReach) {
             // A group beyond a throw: close in for a few seconds, then shoot as usual.
             if (_approachSince < 0) {
                 _approachSince = _frame;
@@ -329,19 +432,19 @@ bool AutoplayService::ThrowGrenade(Node& player, Node& camera, Node& target) {
         _grenadeTarget = &target;
     }
     Node* group = _grenadeTarget.Get();
-    Vector3 centre = group ? group->Position() : target.Position();
-    if (group)
-        if (const Node* other = Neighbour(*group)) centre = (centre + other->Position()) * 0.5f;
-    // The throw leaves along the view: pitch it up for the distance (flat ground, no drag), a
-    // good deal short, since the grenade leaves the hand above the ground and rolls on.
-    const float d = std::max(1.0f, 0.75f * Flat(player.Position(), centre));
-    // The view looks up 30 degrees at most.
-    const float theta = std::min(
-        0.5f * std::asin(Mathf::Clamp(9.81f * d / (kGrenadeSpeed * kGrenadeSpeed), 0.0f, 1.0f)), 0.47f);
+    if (_grenadePhase == 1 && (!group || !IsLiveEnemy(*group))) {  // gone before the take-out
+        _grenadePhase = 0;
+        _nextGrenadeFrame = _frame + 120;
+        return false;
+    }
+    const Vector3 centre = ThrowPoint(group ? *group : target);
+    // The throw leaves along the view, and a grenade skids on well after it lands: the view's
+    // pitch for the distance comes from where thrown grenades came to rest.
+    const float down = ThrowPitch(Flat(player.Position(), centre));
     Vector3 flat = centre - camera.Position();
     flat.y = 0.0f;
     const Vector3 aim =
-        camera.Position() + flat.Normalized() * 10.0f + Vector3::Up() * (10.0f * std::tan(theta));
+        camera.Position() + flat.Normalized() * 10.0f - Vector3::Up() * (10.0f * std::tan(down / kRadToDeg));
     for (KeyCode key : {KeyCode::W, KeyCode::A, KeyCode::S, KeyCode::D, KeyCode::LeftShift, KeyCode::Mouse0,
                         KeyCode::R, KeyCode::Space})
         Hold(key, false);
@@ -352,16 +455,25 @@ bool AutoplayService::ThrowGrenade(Node& player, Node& camera, Node& target) {
             Hold(KeyCode::G, true);  // take the grenade out
             _grenadePhase = 2;
             _grenadePhaseFrame = _frame;
+            _grenadeTakenFrame = _frame;
         } else if (inPhase > 120) {
             _grenadePhase = 0;
             _nextGrenadeFrame = _frame + 300;
             return false;
         }
     } else if (_grenadePhase == 2 && inPhase >= 12) {
-        Hold(KeyCode::G, false);  // and throw it
+        Hold(KeyCode::G, false);       // and throw it
+        if (!GrenadeInHand(player)) {  // the take-out did not happen: no blast to wait for
+            _grenadePhase = 0;
+            _nextGrenadeFrame = _frame + 90;
+            return false;
+        }
         _grenadePhase = 3;
         _grenadePhaseFrame = _frame;
-    } else if (_grenadePhase == 3 && inPhase >= kGrenadeWait) {
+    }
+    // Held fire till the blast: a bullet would take the kill from it.
+    const float sinceTakeOut = static_cast<float>(_frame - _grenadeTakenFrame) * Time::DeltaTime();
+    if (_grenadePhase == 3 && (sinceTakeOut > kFuseSeconds + 0.3f || (inPhase > 30 && !LiveGrenade()))) {
         _grenadePhase = 0;
         _nextGrenadeFrame = _frame + kGrenadeCooldown;
         return false;
@@ -488,6 +600,7 @@ void AutoplayService::Decide() {
         _player = player;
         _approachUsed = 0;
     }
+    if (_settings.tactics) TrackEnemies();
     bool visible = false;
     if (Node* car = CarDrivenBy(*player)) {
         // One enemy at a time: the car keeps after the one it set out for while it lives.
@@ -510,13 +623,15 @@ void AutoplayService::Decide() {
         return;
     }
 
-    // Hit a moment ago: fight back rather than walk up to a group or wait for a blast.
-    if (UnderFire() && (_grenadePhase == 3 || (_grenadePhase == 0 && _approachSince >= 0))) {
+    // Hit a moment ago: fight back rather than walk up to a group, or wait for a blast once the
+    // hits have told.
+    if (UnderFire() &&
+        ((_grenadePhase == 3 && _health < kSteadyHealth) || (_grenadePhase == 0 && _approachSince >= 0))) {
         _grenadePhase = 0;
         _approachSince = -1;
         _nextGrenadeFrame = std::max(_nextGrenadeFrame, _frame + kGrenadeCooldown);
     }
-    if ((visible || _grenadePhase >= 2) && ThrowGrenade(*player, view, *target)) {
+    if ((visible || _grenadePhase >= 1) && ThrowGrenade(*player, view, *target)) {
         _activity = "grenade";
         return;
     }

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/core/Object.h"
 #include "platform/core/Vector.h"
@@ -19,7 +20,9 @@ namespace Engine {
 /// live root nodes whose tag begins with "Enemy", the navigation mesh) and queues device events
 /// on the input service: W and LeftShift to walk and run a planned path, mouse motion to turn and
 /// aim, the left button to fire, R to reload, Space to get unstuck; with tactics also G to throw
-/// a grenade at a group, F to board a car near it when the enemies are far and W/A/S/D to drive
+/// a grenade at a group or at a soldier holding still (led when walking, pitched by a table of
+/// where thrown grenades come to rest, fire held till the blast unless hurt), F to board a car
+/// near it when the enemies are far and W/A/S/D to drive
 /// it at them, F again to get out. They take effect at the next
 /// frame's input poll, as a person's would. It never calls gameplay code and uses no clock or
 /// random source of its own, so a seeded, fixed-step run replays exactly.
@@ -41,9 +44,9 @@ public:
         float engageDistance = 45.0f;
         /// Seconds of held fire after which the bot reloads when the HUD shows no ammunition count.
         float fireSecondsPerReload = 3.5f;
-        /// Also throw grenades at groups (closing in on a group beyond a throw at most
-        /// `grenadeApproaches` times a level) and board cars to drive at far enemies. Off by
-        /// default: the plain bot's runs are the ones the end-to-end tests pin down.
+        /// Also throw grenades at groups and at soldiers holding still (closing in on a group beyond a throw
+        /// at most `grenadeApproaches` times a level) and board cars to drive at far enemies. Off by default:
+        /// the plain bot's runs are the ones the end-to-end tests pin down.
         bool tactics = false;
         int grenadeApproaches = 2;
         /// Strafe from side to side while shooting.
@@ -91,6 +94,16 @@ private:
     bool ThrowGrenade(Node& player, Node& camera, Node& target);
     /// Another live enemy within the blast of `target`, or nullptr.
     Node* Neighbour(const Node& target) const;
+    /// Follows where each live enemy stands, to tell the ones that hold still and to lead a
+    /// throw at the ones that walk.
+    void TrackEnemies();
+    /// Frames the enemy has stood within a stride of one spot (0 when it is not followed).
+    std::int64_t StillFrames(const Node& enemy) const;
+    /// Its ground velocity over the last half second (m/s).
+    Vector3 GroundVelocity(const Node& enemy) const;
+    /// Where the throw should land: the target (or the middle of it and a neighbour) where they
+    /// will be when the fuse runs out.
+    Vector3 ThrowPoint(const Node& target) const;
 
     // ---- cars: boarded when the enemies are far, driven at them ----
     /// The car the player sits in (his capsule's collisions are off and a car is at his seat).
@@ -138,6 +151,16 @@ private:
     Ref<Node> _grenadeTarget;
     std::int64_t _approachSince = -1;
     int _approachUsed = 0;
+    std::int64_t _grenadeTakenFrame = 0;
+    struct Track {
+        Ref<Node> enemy;
+        Vector3 anchor;  // where it stood when it last moved off
+        std::int64_t anchorFrame = 0;
+        Vector3 sample;  // and a recent position, for its velocity
+        std::int64_t sampleFrame = 0;
+        Vector3 velocity;
+    };
+    std::vector<Track> _tracks;
     Ref<Node> _player;
     // Cars.
     Ref<Node> _car;

@@ -134,6 +134,11 @@ struct BodyRecord {
     std::vector<btTransform> childPoses;
     ObjectInfo info;
     bool inWorld = false;
+    /// A tick that moves the body farther than `sweepThreshold` is swept with a sphere of
+    /// `sweepRadius` from `stepStart` (0: never); see SweepFastBodies.
+    float sweepThreshold = 0.0f;
+    float sweepRadius = 0.0f;
+    btVector3 stepStart{0, 0, 0};
     bool dirty = true;  // compound or flags must be rebuilt
     bool kinematic = false;
     float mass = 1.0f;
@@ -208,6 +213,8 @@ struct PhysicsWorld::Impl {
     void SyncPoses();
     void PreStep(float dt);
     void PostStep();
+    /// Stops bodies that passed through something within the last tick where they met it.
+    void SweepFastBodies();
     void CollectTriggers();
     void DispatchTriggers();
 

@@ -602,6 +602,20 @@ void PhysicsWorld::Impl::RebuildBody(BodyRecord& b) {
         b.body->setFriction(b.children.front()->collider->friction);
         b.body->setRestitution(b.children.front()->collider->bounciness);
     }
+    // A body that moves more than half its own thickness in a tick could pass through a thin
+    // surface (a height field has none): beyond that its motion is swept and stops at the hit.
+    // (Bullet's own swept motion skips compound shapes, and every body here is one.)
+    if (!empty && !b.kinematic) {
+        btVector3 lo;
+        btVector3 hi;
+        shape->getAabb(btTransform::getIdentity(), lo, hi);
+        const btVector3 half = (hi - lo) * 0.5f;
+        const float thin = std::max(0.005f, static_cast<float>(std::min({half.x(), half.y(), half.z()})));
+        b.sweepThreshold = thin;
+        b.sweepRadius = 0.8f * thin;
+    } else {
+        b.sweepThreshold = b.sweepRadius = 0.0f;
+    }
     if (b.kinematic) {
         b.body->setLinearVelocity(btVector3(0, 0, 0));
         b.body->setAngularVelocity(btVector3(0, 0, 0));
@@ -810,11 +824,67 @@ void PhysicsWorld::Impl::PreStep(float dt) {
         pend.wake = pend.sleep = false;
     }
     SyncPoses();
-    for (auto& b : bodies)
+    for (auto& b : bodies) {
+        if (b->body && b->sweepRadius > 0.0f) b->stepStart = b->body->getWorldTransform().getOrigin();
         if (b->vehicle && b->vehicle->vehicle) UpdateVehicleBeforeStep(*b, dt);
+    }
+}
+
+namespace {
+/// The first thing a body's swept sphere meets: not itself, only what its layers and the pair
+/// rules let it touch, no triggers, and nothing it is moving away from.
+struct SweepCallback : btCollisionWorld::ClosestConvexResultCallback {
+    SweepCallback(btRigidBody* me, const btVector3& from, const btVector3& to, btOverlappingPairCache* pairs,
+                  btDispatcher* dispatcher)
+        : ClosestConvexResultCallback(from, to), _me(me), _pairs(pairs), _dispatcher(dispatcher) {}
+    bool needsCollision(btBroadphaseProxy* proxy) const override {
+        auto* other = static_cast<btCollisionObject*>(proxy->m_clientObject);
+        if (other == _me || !ClosestConvexResultCallback::needsCollision(proxy)) return false;
+        if (!_pairs->needsBroadphaseCollision(_me->getBroadphaseHandle(), proxy)) return false;
+        return _dispatcher->needsCollision(_me, other);
+    }
+    btScalar addSingleResult(btCollisionWorld::LocalConvexResult& result, bool normalInWorldSpace) override {
+        if (!result.m_hitCollisionObject->hasContactResponse()) return 1.0f;
+        const btVector3 motion = m_convexToWorld - m_convexFromWorld;
+        const btVector3 normal =
+            normalInWorldSpace
+                ? result.m_hitNormalLocal
+                : result.m_hitCollisionObject->getWorldTransform().getBasis() * result.m_hitNormalLocal;
+        if (normal.dot(motion) >= 0.0f) return 1.0f;
+        return ClosestConvexResultCallback::addSingleResult(result, normalInWorldSpace);
+    }
+    btRigidBody* _me;
+    btOverlappingPairCache* _pairs;
+    btDispatcher* _dispatcher;
+};
+}  // namespace
+
+void PhysicsWorld::Impl::SweepFastBodies() {
+    for (auto& bp : bodies) {
+        BodyRecord& b = *bp;
+        if (!b.body || !b.inWorld || b.kinematic || !(b.sweepRadius > 0.0f)) continue;
+        btTransform end = b.body->getWorldTransform();
+        const btVector3 from = b.stepStart;
+        const btVector3 to = end.getOrigin();
+        if ((to - from).length2() <= b.sweepThreshold * b.sweepThreshold) continue;
+        btSphereShape probe(b.sweepRadius);
+        SweepCallback hit(b.body.get(), from, to, world.getPairCache(), &dispatcher);
+        hit.m_collisionFilterGroup = b.body->getBroadphaseHandle()->m_collisionFilterGroup;
+        hit.m_collisionFilterMask = b.body->getBroadphaseHandle()->m_collisionFilterMask;
+        btTransform start = end;
+        start.setOrigin(from);
+        world.convexSweepTest(&probe, start, end, hit);
+        if (!hit.hasHit() || hit.m_closestHitFraction <= 1e-4f) continue;
+        // Where it met the surface; the next tick's contact takes its speed into the surface.
+        end.setOrigin(from.lerp(to, hit.m_closestHitFraction));
+        b.body->setWorldTransform(end);
+        b.body->setInterpolationWorldTransform(end);
+        if (b.motion) b.motion->setWorldTransform(end);
+    }
 }
 
 void PhysicsWorld::Impl::PostStep() {
+    SweepFastBodies();
     // Parents before children, so a child's world placement is set against its parent's new one.
     std::vector<BodyRecord*> order;
     for (auto& b : bodies)

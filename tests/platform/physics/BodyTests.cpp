@@ -4,6 +4,7 @@
 
 #include "platform/core/Log.h"
 #include "platform/core/Time.h"
+#include "platform/render/TerrainData.h"
 #include "tests/platform/physics/PhysicsFixture.h"
 
 using namespace Engine;
@@ -85,6 +86,42 @@ TEST_F(PhysicsBodies, GravityDropsSimulatedBodiesOntoTheGroundAndWritesTheirNode
     Step(150);
     EXPECT_NEAR(rb->GetNode().Position().y, 0.25f, 0.03f);
     EXPECT_NEAR(rb->Velocity().y, 0.0f, 0.05f);
+}
+
+TEST_F(PhysicsBodies, ASmallFastBallStaysOnAThinSurface) {
+    // A height field has no thickness: a ball that moves farther than its own size in one tick
+    // must still meet it (a grenade is 6 cm and leaves the hand at 16 m/s).
+    auto data = std::make_shared<TerrainData>();
+    data->heightResolution = 3;
+    data->size = {200, 5, 200};
+    data->heights = std::vector<float>(9, 0.0f);
+    Node* terrain = world.CreateNode("Terrain");
+    terrain->SetPosition({-100, 0, -100});
+    terrain->AddComponent<TerrainCollider>()->terrainData = data;
+    Box("Plate", {50, -0.01f, 0}, {20, 0.02f, 20});
+    struct Case {
+        const char* what;
+        Vector3 from;
+        Vector3 velocity;
+    };
+    const Case cases[] = {
+        {"steep onto the terrain", {0, 1.5f, 0}, {3, -16, 0}},
+        {"flat onto the terrain", {0, 1.5f, 0}, {15, -5, 0}},
+        {"fast, straight down onto the terrain", {0, 20, 0}, {0, -40, 0}},
+        {"steep onto a 2 cm plate", {50, 1.5f, 0}, {2, -16, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Node* n = Sphere("Grenade", c.from, 0.06f);
+        auto* rb = n->AddComponent<Rigidbody>();
+        rb->mass = 2.5f;
+        Step();
+        rb->SetVelocity(c.velocity);
+        Step(100);
+        EXPECT_GT(n->Position().y, -0.05f) << "it went through";
+        world.Destroy(n);
+        Step();
+    }
 }
 
 TEST_F(PhysicsBodies, KinematicBodiesFollowCodeAndMovePositionLandsAtTheNextTick) {
