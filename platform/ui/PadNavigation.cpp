@@ -155,15 +155,23 @@ void PadNavigation::Back(const std::vector<Selectable*>& reachable) {
 }
 
 void PadNavigation::BeginFrame() {
-    if (_selected && (!_selected->IsInteractable() || Cursor::LockState() == CursorLockMode::Locked))
-        Select(nullptr);
-    if (Cursor::LockState() == CursorLockMode::Locked) {
+    const bool locked = Cursor::LockState() == CursorLockMode::Locked;
+    if (_selected && (!_selected->IsInteractable() || locked)) Select(nullptr);
+    if (locked || _suspended) {
+        // The pad is the game's, or a screen takes its next button: forget held presses, so
+        // their releases later press nothing.
         _held = Direction::None;
+        _armedA = _armedB = false;
         return;
     }
     const Direction direction = ReadDirection();
-    const bool press = Input::GetPadButtonUp(PadButton::A);
-    const bool back = Input::GetPadButtonUp(PadButton::B);
+    // A and B act when they come up, and only for a press seen here.
+    if (Input::GetPadButtonDown(PadButton::A)) _armedA = true;
+    if (Input::GetPadButtonDown(PadButton::B)) _armedB = true;
+    const bool press = _armedA && Input::GetPadButtonUp(PadButton::A);
+    const bool back = _armedB && Input::GetPadButtonUp(PadButton::B);
+    if (press) _armedA = false;
+    if (back) _armedB = false;
     if (direction == Direction::None && !press && !back) return;
     const std::vector<Selectable*> reachable = Reachable();
     // A selection that went off screen (its panel closed, another one on top) is dropped.
@@ -177,6 +185,11 @@ void PadNavigation::BeginFrame() {
             Move(Direction::Down, reachable);  // A with nothing selected selects the first widget
     }
     if (back) Back(reachable);
+}
+
+PadNavigation* PadNavigation::Current() {
+    World* world = World::CurrentOrNull();
+    return world ? world->GetService<PadNavigation>() : nullptr;
 }
 
 void PadNavigation::Render() {

@@ -19,7 +19,8 @@ class Selectable;
 /// (Selectable::selectedColor) and framed (kFrameColor). Add it after the UI service, so
 /// pointer clicks of the frame come first. The keyboard and mouse are not touched.
 /// A and B act when they come up, as a click does, so the frame after a press that resumes the
-/// game does not see the same press go down again in play.
+/// game does not see the same press go down again in play; a release whose press was not seen
+/// here (made in play, or while suspended) presses nothing.
 class PadNavigation : public EngineService {
 public:
     /// Names of the nodes B presses, in order of preference (the first one on screen wins).
@@ -35,6 +36,9 @@ public:
     static constexpr float kFrameWidth = 3.0f;
     static constexpr Color kFrameColor{1.0f, 0.85f, 0.3f, 1.0f};
 
+    /// The pad navigation of the current world, or nullptr.
+    static PadNavigation* Current();
+
     void BeginFrame() override;
     /// Draws a frame round the selected widget, over the UI the UI service laid out this frame.
     void Render() override;
@@ -43,6 +47,10 @@ public:
     Selectable* Selected() const { return _selected.Get(); }
     /// Selects a widget (nullptr clears the selection).
     void Select(Selectable* selectable);
+    /// While suspended the pad moves and presses nothing (a screen waiting for the next button to
+    /// bind it); a press that began while suspended presses nothing when it comes up later.
+    void SetSuspended(bool suspended) { _suspended = suspended; }
+    bool Suspended() const { return _suspended; }
 
 private:
     enum class Direction { None, Up, Down, Left, Right };
@@ -56,6 +64,9 @@ private:
     Direction _held = Direction::None;
     float _heldFor = 0.0f;
     float _nextRepeat = 0.0f;
+    bool _armedA = false;  // A went down while the navigation listened
+    bool _armedB = false;
+    bool _suspended = false;
 };
 
 }  // namespace Engine

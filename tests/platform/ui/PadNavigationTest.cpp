@@ -135,15 +135,34 @@ TEST_F(PadMenus, TheLeftStickMovesOncePerPushAndRepeatsWhenHeld) {
     EXPECT_EQ(Selected(), "Mid");
 }
 
-// In play the cursor is locked and A is the jump: the menu selection keeps out of it.
-TEST_F(PadMenus, NothingHappensWhileTheCursorIsLocked) {
+// In play the cursor is locked and A is the jump; a screen capturing the next button suspends the
+// navigation. Neither presses anything, nor does the later release of a press made then.
+TEST_F(PadMenus, NothingHappensWhileLockedOrSuspendedNorOnTheReleaseOfSuchAPress) {
     world.Step(1.0 / 60.0);
-    nav->Select(world.FindNode("Mid")->GetComponent<Button>());
+    Button* mid = world.FindNode("Mid")->GetComponent<Button>();
+    nav->Select(mid);
     Cursor::SetLockState(CursorLockMode::Locked);
     Tap(PadButton::A);
     Tap(PadButton::DPadLeft);
-    EXPECT_TRUE(clicks.empty());
     EXPECT_EQ(Selected(), "-");
+    input->Inject(InputEvent::PadDown(PadButton::A));  // held from play into the pause panel
+    world.Step(1.0 / 60.0);
+    Cursor::SetLockState(CursorLockMode::None);
+    nav->Select(mid);
+    input->Inject(InputEvent::PadUp(PadButton::A));
+    world.Step(1.0 / 60.0);
+
+    nav->SetSuspended(true);
+    Tap(PadButton::DPadLeft);
+    input->Inject(InputEvent::PadDown(PadButton::A));  // the button a screen captured
+    world.Step(1.0 / 60.0);
+    nav->SetSuspended(false);
+    input->Inject(InputEvent::PadUp(PadButton::A));
+    world.Step(1.0 / 60.0);
+    EXPECT_EQ(Selected(), "Mid");
+    EXPECT_TRUE(clicks.empty());
+    Tap(PadButton::A);
+    EXPECT_EQ(clicks, std::vector<std::string>{"Mid"});
 }
 
 }  // namespace
