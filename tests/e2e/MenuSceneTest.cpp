@@ -399,3 +399,41 @@ TEST_F(MenuScene, KeyBindingsChangeWithOneKeyPress) {
     EXPECT_FALSE(pausedScreen->_hide->ActiveSelf());
     EXPECT_TRUE(capture.Errors().empty()) << (capture.Errors().empty() ? "" : capture.Errors()[0]);
 }
+
+// Binding with the pad alone: A on a binding starts the capture, and the pad button pressed
+// next is the binding; it neither moves the menu selection nor, on its release, presses again.
+TEST_F(MenuScene, APadBindsAPadButtonInTheControlsScreen) {
+    using Harnvik::BindingAction;
+    struct ResetBindings {
+        ~ResetBindings() { Harnvik::BindingsStore::ResetForTests(); }
+    } reset;
+    Engine::Cursor::SetLockState(Engine::CursorLockMode::None);
+    ASSERT_TRUE(world.Scenes().LoadNow("menu"));
+    Frames(2);
+    At<Engine::Button>("CanvasMain/HomePanel/OptionsButton")->Press();
+    Frames(1);
+    At<Engine::Button>("CanvasMain/Options/Panel/ControlsButton")->Press();
+    Frames(1);
+    const std::string panel = "CanvasMain/Options/Controls/Panel/";
+    auto* screen = At<Harnvik::ControlsScreen>("CanvasMain/Options/Controls");
+    ASSERT_TRUE(screen && screen->_capture);
+    auto* nav = world.GetService<Engine::PadNavigation>();
+    auto tap = [&](Engine::PadButton button) {
+        services.input->Inject(Engine::InputEvent::PadDown(button));
+        Frames(1);
+        services.input->Inject(Engine::InputEvent::PadUp(button));
+        Frames(1);
+    };
+    Engine::Button* jump2 = At<Engine::Button>(panel + "Jump2");
+    nav->Select(jump2);
+    tap(Engine::PadButton::A);
+    EXPECT_TRUE(screen->_capture->ActiveSelf()) << "A on the binding waits for the next button";
+    tap(Engine::PadButton::DPadLeft);
+    EXPECT_FALSE(screen->_capture->ActiveSelf());
+    EXPECT_EQ(Harnvik::BindingsStore::Current().Get(BindingAction::Jump, 1).Name(), "Pad:DPadLeft");
+    EXPECT_EQ(nav->Selected(), jump2) << "the captured d-pad press did not move the selection";
+    tap(Engine::PadButton::A);
+    tap(Engine::PadButton::A);  // captured: its release must not start another capture
+    EXPECT_EQ(Harnvik::BindingsStore::Current().Get(BindingAction::Jump, 1).Name(), "Pad:A");
+    EXPECT_FALSE(screen->_capture->ActiveSelf());
+}
