@@ -24,9 +24,9 @@ void LiveOptions::SetFocused(bool focused) { _focused = focused; }
 Engine::Color LiveOptions::ParseColour(const std::string& text, float alpha) {
     if (text.size() != 7 || text[0] != '#') return {1.0f, 1.0f, 1.0f, alpha};
     float rgb[3];
-    for (int i = 0; i < 3; ++i) {
-        const int hi = HexDigit(text[static_cast<std::size_t>(1 + 2 * i)]);
-        const int lo = HexDigit(text[static_cast<std::size_t>(2 + 2 * i)]);
+    for (std::size_t i = 0; i < 3; ++i) {
+        const int hi = HexDigit(text[1 + 2 * i]);
+        const int lo = HexDigit(text[2 + 2 * i]);
         if (hi < 0 || lo < 0) return {1.0f, 1.0f, 1.0f, alpha};
         rgb[i] = static_cast<float>(hi * 16 + lo) / 255.0f;
     }

@@ -116,7 +116,8 @@ void VehicleTelemetry::Build() {
     }
     for (std::size_t cell = 0; cell < kWheels; ++cell) {
         const float x = kGap + static_cast<float>(cell % 2) * (kCellWidth + kGap);
-        const float y = kGap + static_cast<float>(1 - cell / 2) * (kCellHeight + kGap);
+        const bool frontRow = cell < 2;  // drawn on top, as the car is seen from above
+        const float y = kGap + (frontRow ? kCellHeight + kGap : 0.0f);
         Engine::Node* box = Box(_world, panel, "Wheel", {x, y}, {kCellWidth, kCellHeight});
         Fill(box, {0.1f, 0.12f, 0.14f, 0.7f});
         WheelPlot& w = _wheels[cell];
