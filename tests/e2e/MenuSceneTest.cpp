@@ -19,6 +19,7 @@
 #include "game/player/PlayerBehaviour.h"
 #include "game/weapons/PlayerWeapon.h"
 #include "platform/EngineServices.h"
+#include "platform/audio/AudioSource.h"
 #include "platform/core/Application.h"
 #include "platform/core/Log.h"
 #include "platform/core/Node.h"
@@ -175,6 +176,8 @@ TEST_F(MenuScene, OptionsFromTheMenuAndThePausePanel) {
     EXPECT_EQ(options.antiAliasing, Harnvik::AntiAliasing::Msaa4);
     EXPECT_EQ(At<Engine::Text>("CanvasMain/Options/Panel/AntiAliasingValue")->text, "4x");
     EXPECT_EQ(options.uiVolume, 30);
+    EXPECT_EQ(At<Engine::AudioSource>("Click")->group, Engine::AudioGroup::UI)
+        << "menu clicks follow the menu volume";
     EXPECT_FALSE(std::filesystem::exists(Harnvik::OptionsStore::FilePath()));
     At<Engine::Button>("CanvasMain/Options/Panel/BackButton")->Press();
     Frames(1);
