@@ -17,15 +17,14 @@ namespace Harnvik {
 
 class Vehicle;
 
-/// The car's telemetry, in every scene: while the player drives, F4 shows or hides each wheel's
+/// The car's telemetry, in every scene: while the player drives, F4 (named in the key guide of
+/// DesktopInputController) shows or hides each wheel's
 /// slip, motor torque and suspension travel and the car's speed, as figures and as plots of the
 /// last four seconds of game time. It hides while the player is out of the car and shows again
 /// at the next drive until F4 hides it. Its nodes are made the first time it shows, so a run
 /// that never asks for it keeps its scenes as they were.
 class VehicleTelemetry : public Engine::EngineService {
 public:
-    /// The toggle key.
-    static constexpr const char* kKeyName = "F4";
     /// Plotted samples per series, one every kSampleSeconds of game time.
     static constexpr std::size_t kSamples = 40;
     static constexpr double kSampleSeconds = 0.1;

@@ -85,6 +85,8 @@ void DesktopInputController::Initialize() {
         if (!label.empty()) Engine::Log::Info("DesktopInputController: Press Key: " + label + ending);
     }
     Engine::Log::Info("Press 1, 2, 3...9 to change weapons");
+    // The app's own key, not a binding (app/VehicleTelemetry).
+    Engine::Log::Info("Press F4 while driving to show the car's telemetry");
 }
 
 void DesktopInputController::UpdateVariables() {

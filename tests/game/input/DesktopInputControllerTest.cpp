@@ -99,11 +99,12 @@ TEST_F(Desktop, KeyGuideIsLoggedAtStartUnlessSwitchedOff) {
     Engine::LogCapture capture;
     Frame();
     const auto lines = capture.Infos();
-    ASSERT_GE(lines.size(), 8u);
+    ASSERT_GE(lines.size(), 9u);
     EXPECT_EQ(lines[0], "DesktopInputController: Press Key: Space to jump.");
     EXPECT_EQ(lines[2], "DesktopInputController: Press Key: Escape to stop the game.");
     EXPECT_EQ(lines[6], "DesktopInputController: Press Key: F to use.");
     EXPECT_EQ(lines[7], "Press 1, 2, 3...9 to change weapons");
+    EXPECT_EQ(lines[8], "Press F4 while driving to show the car's telemetry");
     EXPECT_EQ(Engine::Cursor::LockState(), Engine::CursorLockMode::Locked);
 
     Engine::World other;
