@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <fstream>
 #include <sstream>
+#include <string>
 #include <vector>
 
 #include "platform/core/Log.h"
@@ -99,6 +100,7 @@ struct SdlPadService::Impl {
         std::array<float, kAxes> axes{};
     };
     bool started = false;
+    std::string userMappings;  // where a player adds a mapping of their own
     std::vector<Pad> pads;
 
     Pad& PadOf(SDL_JoystickID id) {
@@ -169,6 +171,7 @@ SdlPadService::SdlPadService(const std::string& bundledMappings, const std::stri
         return;
     }
     _impl->started = true;
+    _impl->userMappings = userMappings;
     LoadMappings(bundledMappings, false);
     LoadMappings(userMappings, true);
     if (InputService* input = InputService::Current()) input->padCount = 0;
@@ -242,8 +245,8 @@ bool SdlPadService::Feed(const void* sdlEvent) {
                 SDL_JoystickGetGUIDString(SDL_JoystickGetDeviceGUID(e.jdevice.which), guid, sizeof guid);
                 const char* name = SDL_JoystickNameForIndex(e.jdevice.which);
                 Log::Info(std::string("Pads: \"") + (name ? name : "joystick") + "\" (" + guid +
-                          ") has no pad mapping; a line for it in gamecontrollerdb.txt in the config folder "
-                          "makes it a pad");
+                          ") has no pad mapping; a line for it in " + _impl->userMappings +
+                          " makes it a pad");
             }
             return true;
         default:

@@ -127,6 +127,22 @@ TEST_F(SdlPads, TwoPadsShareButtonsAndFocusLossStartsOver) {
     EXPECT_TRUE(Input::GetPadButtonDown(PadButton::B));
 }
 
+// A joystick SDL cannot map is no pad; the log says where a mapping line for it would go.
+TEST_F(SdlPads, AnUnmappedJoystickIsNamedWithItsGuid) {
+    LogCapture capture;
+    SDL_VirtualJoystickDesc desc{};
+    desc.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
+    desc.type = SDL_JOYSTICK_TYPE_FLIGHT_STICK;
+    desc.naxes = 3;
+    desc.nbuttons = 4;
+    desc.name = "odd stick";
+    ASSERT_GE(SDL_JoystickAttachVirtualEx(&desc), 0) << SDL_GetError();
+    Pump();
+    EXPECT_EQ(Input::PadCount(), 0);
+    EXPECT_TRUE(capture.Contains("\"odd stick\" ("));
+    EXPECT_TRUE(capture.Contains("has no pad mapping; a line for it in " + (Dir() / "none.txt").string()));
+}
+
 TEST_F(SdlPads, MappingFilesLoadWithBadLinesNamedAndAMissingFileSaidOnce) {
     const auto path = (Dir() / "gamecontrollerdb.txt").string();
     std::ofstream(path) << "03000000aaaa0000bbbb000000000000,Own Pad,a:b1,b:b0,platform:Linux,\n"
