@@ -85,17 +85,20 @@ TEST(GrenadeFuse, PauseFreezesTheFuseAndTheLabel) {
     EnemyYard yard;
     Grenade* grenade = MakeGrenade({0, 1, 0}, 2.0f);
     ASSERT_NE(grenade, nullptr);
+    // The grenade is removed in the frame it goes off: it is only read while its node lives.
+    Engine::Ref<Engine::Node> node(&grenade->GetNode());
     yard.Step(30);
     const float left = grenade->TimeLeft();
     const std::string shown = grenade->_text->text;
     Engine::Time::SetTimeScale(0.0f);
     yard.Step(600);
+    ASSERT_TRUE(node) << "the fuse ran on while paused and the grenade went off";
     EXPECT_EQ(grenade->TimeLeft(), left);
     EXPECT_EQ(grenade->_text->text, shown);
     EXPECT_FALSE(grenade->HasExploded());
     Engine::Time::SetTimeScale(1.0f);
     yard.Step(120);
-    EXPECT_TRUE(grenade->HasExploded());
+    EXPECT_FALSE(node) << "the fuse runs again once the game goes on";
 }
 
 // The blast reaches what the sphere touches: an enemy counts by its body (the root capsule), so
