@@ -23,6 +23,7 @@
 #include "game/flow/GameManager.h"
 #include "game/input/BindingsStore.h"
 #include "game/input/ControlScheme.h"
+#include "game/input/DesktopInputController.h"
 #include "game/input/Touchpad.h"
 #include "game/menus/OptionsStore.h"
 #include "game/menus/SaveLoad.h"
@@ -237,12 +238,19 @@ int RunGame(const Options& options) {
             bot.touch = true;
             bot.degreesPerPixel = Touchpad::kDragScale * SaveLoad::TouchpadSensitivity();
         }
+        if (options.pad) {
+            const GameOptions& player = OptionsStore::Current();
+            bot.pad = true;
+            bot.padLook = {DesktopInputController::kPadLookDegreesPerSecond * player.padLookSensitivity,
+                           player.padDeadZone, player.padResponseCurve};
+        }
         world.AddService(std::make_unique<Engine::AutoplayService>(*inputService, bot));
     }
     // Without a level to play the bot starts at the splash and goes through the menus, level
     // after level, until the frame limit.
     const bool throughMenus = options.autoplay && options.level == 0 && options.scene.empty();
-    if (throughMenus) world.AddService(std::make_unique<MenuAutoplay>(*inputService, options.touch));
+    if (throughMenus)
+        world.AddService(std::make_unique<MenuAutoplay>(*inputService, options.touch, options.pad));
 
     auto& scenes = world.Scenes();
     const std::string first = FirstScene(options, scenes);

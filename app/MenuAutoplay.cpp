@@ -1,12 +1,14 @@
 #include "app/MenuAutoplay.h"
 
 #include <charconv>
+#include <cmath>
 
 #include "platform/ads/AdService.h"
 #include "platform/core/Node.h"
 #include "platform/input/Input.h"
 #include "platform/scenes/SceneManager.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/PadNavigation.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Text.h"
 
@@ -36,9 +38,40 @@ int LevelOf(const Engine::Node& node) {
 }
 }  // namespace
 
-MenuAutoplay::MenuAutoplay(Engine::InputService& input, bool touch) : _input(input), _touch(touch) {}
+MenuAutoplay::MenuAutoplay(Engine::InputService& input, bool touch, bool pad)
+    : _input(input), _touch(touch), _pad(pad && !touch) {}
+
+void MenuAutoplay::PadStep(Engine::Node& button) {
+    auto* nav = Engine::World::Current().GetService<Engine::PadNavigation>();
+    auto* target = button.GetComponent<Engine::Selectable>();
+    if (!nav || !target) return;
+    Engine::PadButton press = Engine::PadButton::DPadDown;  // nothing selected: the first widget
+    if (const Engine::Selectable* at = nav->Selected(); at == target) {
+        press = Engine::PadButton::A;
+        ++_clicks;
+        _lastClicked = LabelOf(button).empty() ? button.Name() : LabelOf(button);
+    } else if (at && at->NodePtr()) {
+        const Engine::Vector2 from = Engine::PlacementOf(at->NodePtr()).ScreenRect().Center();
+        const Engine::Vector2 to = Engine::PlacementOf(&button).ScreenRect().Center();
+        const float dx = to.x - from.x;
+        const float dy = to.y - from.y;
+        // The longer way first: the pad menus pick the nearest widget along the pressed way.
+        if (std::fabs(dx) > std::fabs(dy))
+            press = dx > 0.0f ? Engine::PadButton::DPadRight : Engine::PadButton::DPadLeft;
+        else
+            press = dy > 0.0f ? Engine::PadButton::DPadUp : Engine::PadButton::DPadDown;
+    }
+    _input.Inject(Engine::InputEvent::PadDown(press));
+    _padHeld = press;
+    _buttonDown = true;
+}
 
 void MenuAutoplay::Press(bool down, Engine::Vector2 at) {
+    if (_pad) {
+        if (!down && _padHeld != Engine::PadButton::Count) _input.Inject(Engine::InputEvent::PadUp(_padHeld));
+        _padHeld = Engine::PadButton::Count;
+        return;
+    }
     // A finger id of its own, clear of the level bot's fingers on the touch controls.
     constexpr int kFinger = 9;
     if (_touch) {
@@ -75,6 +108,10 @@ Engine::Node* MenuAutoplay::PickButton() const {
 }
 
 void MenuAutoplay::Click(Engine::Node& button) {
+    if (_pad) {
+        PadStep(button);
+        return;
+    }
     const auto* rect = button.GetComponent<Engine::RectTransform>();
     if (!rect) return;
     // The level bot may be holding the button to fire: let go first, or the press would land

@@ -6,6 +6,7 @@
 #include "platform/core/Object.h"
 #include "platform/core/Vector.h"
 #include "platform/core/World.h"
+#include "platform/input/Pad.h"
 
 namespace Engine {
 class InputService;
@@ -22,8 +23,9 @@ namespace Harnvik {
 /// fixed-step run replays exactly.
 class MenuAutoplay : public Engine::EngineService {
 public:
-    /// With `touch` it taps with a finger instead of clicking the mouse (the --touch game).
-    explicit MenuAutoplay(Engine::InputService& input, bool touch = false);
+    /// With `touch` it taps with a finger instead of clicking the mouse (the --touch game); with
+    /// `pad` it walks the selection to the button with the d-pad and presses A (the --pad game).
+    explicit MenuAutoplay(Engine::InputService& input, bool touch = false, bool pad = false);
 
     void EndFrame() override;
 
@@ -35,12 +37,16 @@ public:
 private:
     Engine::Node* PickButton() const;
     void Click(Engine::Node& button);
+    /// One d-pad step toward the button, or A once it is selected.
+    void PadStep(Engine::Node& button);
 
     /// Presses or lets go of the mouse button, or the tapping finger under touch.
     void Press(bool down, Engine::Vector2 at = {});
 
     Engine::InputService& _input;
     bool _touch = false;
+    bool _pad = false;
+    Engine::PadButton _padHeld = Engine::PadButton::Count;  // let go in the next frame
     Engine::Vector2 _pressedAt;
     std::int64_t _frame = 0;
     std::int64_t _nextAction = 0;

@@ -74,6 +74,8 @@ std::string Usage() {
            "  --no-ads                switch the stand-in advertisements off\n"
            "  --touch                 play with the on-screen touch controls (the mouse is one\n"
            "                          finger, a touch screen gives several; --autoplay taps them)\n"
+           "  --pad                   a virtual game pad is plugged in (--autoplay plays with\n"
+           "                          its sticks, triggers and buttons alone)\n"
            "  --frames N              quit after N frames\n"
            "  --fixed-frame-time S    every frame advances S seconds (default 1/60 when headless)\n"
            "  --seed N                seed of the random numbers\n"
@@ -134,6 +136,8 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& given, std::
             o.noAds = true;
         } else if (flag == "--touch") {
             o.touch = true;
+        } else if (flag == "--pad") {
+            o.pad = true;
         } else if (flag == "--fullscreen") {
             o.fullscreen = true;
         } else if (flag == "--windowed") {
@@ -208,6 +212,10 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& given, std::
             error = "unknown flag '" + flag + "' (see --help)";
             return std::nullopt;
         }
+    }
+    if (o.touch && o.pad) {
+        error = "--touch and --pad name two ways to play; give one";
+        return std::nullopt;
     }
     if (o.fullscreen && o.windowed) {
         error = "--fullscreen and --windowed ask for opposite things; give one";

@@ -34,6 +34,7 @@ struct Options {
     bool tactics = false;          // the bot also throws grenades and drives cars (implies autoplay)
     bool noAds = false;            // the stand-in ad network stays switched off
     bool touch = false;            // play with the touch controls (the mouse is one finger)
+    bool pad = false;              // a virtual pad is plugged in; the bot plays with it alone
 };
 
 /// Parses argv; on a bad flag or value returns nothing and sets `error` to one line. A value

@@ -120,11 +120,15 @@ AutoplayService::AutoplayService(InputService& input) : AutoplayService(input, S
 AutoplayService::AutoplayService(InputService& input, Settings settings)
     : _input(input), _settings(settings) {
     if (_settings.touch) _touch = std::make_unique<AutoplayTouch>(input);
+    if (_settings.pad && !_touch)
+        _pad = std::make_unique<AutoplayPad>(input, _settings.degreesPerPixel, _settings.padLook);
 }
 
 void AutoplayService::Emit(const InputEvent& event) {
     if (_touch)
         _touch->Take(event);
+    else if (_pad)
+        _pad->Take(event);
     else
         _input.Inject(event);
 }
@@ -132,6 +136,7 @@ void AutoplayService::Emit(const InputEvent& event) {
 void AutoplayService::EndFrame() {
     Decide();
     if (_touch) _touch->Flush();
+    if (_pad) _pad->Flush();
 }
 
 void AutoplayService::NodeRemoved(Node& node) {

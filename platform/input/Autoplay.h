@@ -9,6 +9,7 @@
 #include "platform/core/Object.h"
 #include "platform/core/Vector.h"
 #include "platform/core/World.h"
+#include "platform/input/AutoplayPad.h"
 #include "platform/input/AutoplayTouch.h"
 #include "platform/input/Input.h"
 #include "platform/navigation/NavMesh.h"
@@ -40,6 +41,10 @@ public:
         /// Play through fingers on the touch controls instead (see AutoplayTouch); the view then
         /// turns by the look pad's degrees per pixel of drag.
         bool touch = false;
+        /// Play through a virtual game pad instead (see AutoplayPad), whose right stick turns
+        /// the view as `padLook` says.
+        bool pad = false;
+        AutoplayPad::Look padLook;
         /// Fire at a seen enemy closer than this (metres); walk toward farther ones.
         float engageDistance = 45.0f;
         /// Seconds of held fire after which the bot reloads when the HUD shows no ammunition count.
@@ -121,6 +126,7 @@ private:
     InputService& _input;
     Settings _settings;
     std::unique_ptr<AutoplayTouch> _touch;
+    std::unique_ptr<AutoplayPad> _pad;
     std::bitset<static_cast<std::size_t>(KeyCode::Count)> _held;
     Ref<Node> _target;
     NavMeshPath _path;

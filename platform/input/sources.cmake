@@ -1,5 +1,6 @@
 target_sources(platform PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/Autoplay.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/AutoplayPad.cpp
   ${CMAKE_CURRENT_LIST_DIR}/AutoplayTouch.cpp
   ${CMAKE_CURRENT_LIST_DIR}/Input.cpp
   ${CMAKE_CURRENT_LIST_DIR}/InputReplay.cpp
