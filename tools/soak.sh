@@ -5,13 +5,21 @@
 # AddressSanitizer and UndefinedBehaviorSanitizer (./run soak): any sanitizer report, crash or
 # error line fails the run. Not part of the test suite.
 # Usage: tools/soak.sh GAME [LEVELS]   LEVELS: "1-60" (default), "7", "1-10 30 45-46"
-# Environment: SOAK_JOBS (default: the number of cores), SOAK_FRAMES (frame limit, default 36000).
+# Environment: SOAK_JOBS (default: the number of cores), SOAK_FRAMES (frame limit, default 36000),
+# SOAK_DEVICE: the bot's input device, "keys" (keyboard and mouse), "touch" (the on-screen
+# controls), "pad" (a game pad), or "rotate" (default: keys, touch, pad, keys ... by level number,
+# so one soak plays with all three). The table names the device of each row.
 set -uo pipefail
 game=${1:-build/asan/harnvik}
 spec=${*:2}
 spec=${spec:-1-60}
 jobs=${SOAK_JOBS:-$(nproc)}
 limit=${SOAK_FRAMES:-36000}
+device=${SOAK_DEVICE:-rotate}
+case $device in
+  rotate | keys | touch | pad) ;;
+  *) echo "soak: SOAK_DEVICE '$device' is none of rotate, keys, touch, pad" >&2; exit 2 ;;
+esac
 [ -x "$game" ] || { echo "soak: no game binary at '$game' (build it, or pass its path)" >&2; exit 2; }
 
 levels=()
@@ -33,11 +41,22 @@ trap 'rm -rf "$out"' EXIT
 export ALSOFT_DRIVERS=null SDL_AUDIODRIVER=dummy
 export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=1"
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:+$UBSAN_OPTIONS:}print_stacktrace=1:halt_on_error=1"
-export game limit out
+export game limit out device
+
+# The device a level is played with.
+device_of() {
+  local devices=(keys touch pad)
+  if [ "$device" = rotate ]; then echo "${devices[($1 - 1) % 3]}"; else echo "$device"; fi
+}
+export -f device_of
 
 play_one() {
-  local level=$1
-  "$game" --headless --level "$level" --autoplay-tactics --seed "$level" --frames "$limit" \
+  local level=$1 flags=()
+  case $(device_of "$level") in
+    touch) flags=(--touch) ;;
+    pad) flags=(--pad) ;;
+  esac
+  "$game" --headless --level "$level" --autoplay-tactics "${flags[@]}" --seed "$level" --frames "$limit" \
     --data-dir "$out/data-$level" >"$out/out-$level.txt" 2>"$out/err-$level.txt"
   echo $? >"$out/rc-$level.txt"
 }
@@ -48,8 +67,8 @@ wall=$(($(date +%s) - start))
 
 # Each figure is read on its own from the summary line, so new figures there do not break the table.
 field() { [[ $1 =~ $2 ]] && echo "${BASH_REMATCH[1]}"; }
-printf '%-6s %-8s %-6s %-14s %9s %8s %12s %10s %10s\n' level result kills "bullet/gren/car" generated frames \
-  "game time s" "wall s" "worst ms"
+printf '%-6s %-6s %-8s %-6s %-14s %9s %8s %12s %10s %10s\n' level device result kills "bullet/gren/car" generated \
+  frames "game time s" "wall s" "worst ms"
 won=0 failed=0 frames_total=0 game_total=0 worst_all=0 worst_level=- generated=0
 for level in "${levels[@]}"; do
   line=$(grep '^harnvik:' "$out/out-$level.txt")
@@ -64,7 +83,8 @@ for level in "${levels[@]}"; do
     by=$(field "$line" 'by bullet:([0-9]+ grenade:[0-9]+ car:[0-9]+)')
     by=${by// grenade:/\/}
     by=${by// car:/\/}
-    printf '%-6s %-8s %-6s %-14s %9s %8s %12s %10s %10s\n' "$level" "$result" "$(field "$line" 'kills=([0-9]+/[0-9]+)')" \
+    printf '%-6s %-6s %-8s %-6s %-14s %9s %8s %12s %10s %10s\n' "$level" "$(device_of "$level")" "$result" \
+      "$(field "$line" 'kills=([0-9]+/[0-9]+)')" \
       "${by:--}" "${gen:--}" "$frames" "$gametime" "$(field "$line" 'wall time ([0-9.]+) s')" "$worst"
     [ "$result" = victory ] && won=$((won + 1))
     frames_total=$((frames_total + frames))
@@ -74,7 +94,7 @@ for level in "${levels[@]}"; do
       worst_all=$worst worst_level=$level
     fi
   else
-    printf '%-6s %-8s (exit %s) %s\n' "$level" failed "$code" "$(grep -m1 -E 'ERROR|runtime error|error:' "$err")"
+    printf '%-6s %-6s %-8s (exit %s) %s\n' "$level" "$(device_of "$level")" failed "$code" "$(grep -m1 -E 'ERROR|runtime error|error:' "$err")"
     failed=1
   fi
   if grep -q -E 'ERROR: (Address|Leak)Sanitizer|runtime error:' "$err"; then

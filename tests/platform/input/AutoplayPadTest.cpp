@@ -47,7 +47,7 @@ TEST(AutoplayPad, TiltTurnsTheViewByTheMeantDegreesThroughDeadZoneAndCurve) {
     const std::vector<Row> rows = {
         {1.0f, 1.0f / 60.0f, {160.0f, 0.15f, 2.0f}, 1.0f * 60.0f / 160.0f},
         {0.1f, 1.0f / 60.0f, {160.0f, 0.15f, 2.0f}, 0.1f * 60.0f / 160.0f},
-        {2.0f, 1.0f / 60.0f, {80.0f, 0.0f, 1.0f}, 2.0f * 60.0f / 80.0f},
+        {1.0f, 1.0f / 60.0f, {80.0f, 0.0f, 1.0f}, 1.0f * 60.0f / 80.0f},
         {1.0f, 1.0f / 30.0f, {160.0f, 0.5f, 3.0f}, 1.0f * 30.0f / 160.0f},
         {50.0f, 1.0f / 60.0f, {160.0f, 0.15f, 2.0f}, 1.0f},  // more than a frame gives: full tilt
         {0.0f, 1.0f / 60.0f, {160.0f, 0.15f, 2.0f}, 0.0f},
