@@ -311,6 +311,7 @@ TEST(Options, ValuesAfterAnEqualsSign) {
         {{"--headless=1"}, "--headless takes no value, got '1'"},
         {{"--frames="}, "--frames wants a whole number of frames, got ''"},
         {{"--fullscreen", "--windowed"}, "--fullscreen and --windowed ask for opposite things; give one"},
+        {{"--pad", "--touch"}, "--touch and --pad name two ways to play; give one"},
         {{"--nope=3"}, "unknown flag '--nope' (see --help)"},
         {{"--content-dir="}, "--content-dir wants a folder, got an empty value"},
     };
