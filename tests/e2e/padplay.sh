@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# The bot with a game pad: level 1 played twice with the same seed ends in the same state, and the
-# recording holds nothing but pad events (sticks, triggers, buttons).
+# The bot with a game pad: two runs with the same seed end in the same state, the recording holds
+# nothing but pad events (sticks, triggers, buttons), and replayed with no bot it ends there too.
 # Usage: padplay.sh GAME OUT [EXTRA FLAGS...]
 set -euo pipefail
 game=$1 out=$2
@@ -18,3 +18,10 @@ if grep -v '^#' "$out/a.replay" | grep -qv ' pad '; then
 fi
 grep -q ' pad axis RightX ' "$out/a.replay" || { echo "the right stick never moved"; exit 1; }
 grep -q ' pad down RightTrigger' "$out/a.replay" || { echo "the right trigger was never pulled"; exit 1; }
+# The replay runs exactly as many frames as the bot's run did.
+frames=$(sed -nE 's/^harnvik: ([0-9]+) frames,.*/\1/p' "$out/a.txt")
+args=("$@")
+for ((i = 0; i < ${#args[@]}; ++i)); do [ "${args[i]}" = --frames ] && args[i + 1]=$frames; done
+"$game" --headless --seed 1 --fixed-frame-time 0.0166667 --data-dir "$out/data-c" --dump-state "$out/c.json" \
+  --replay "$out/a.replay" "${args[@]}" >"$out/c.txt" 2>"$out/c.err"
+cmp "$out/a.json" "$out/c.json" || { echo "the replay ended elsewhere:"; cat "$out/c.txt"; exit 1; }
