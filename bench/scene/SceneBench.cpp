@@ -31,7 +31,8 @@ const char* kUsage = R"(Usage: bench_scene [options]
   --warmup N       frames played before measuring (default 60)
   --cores N        pin the runs to cores 0..N-1 and give the software renderer N threads
   --modes M,M      headless, windowed, passes (windowed with each GPU pass finished; default all)
-  --stress N,N     also headless runs of the stress scene with N enemies (e.g. 50,100,200,500)
+  --stress N,N     also headless runs of the stress level: the last level's play scene with N more
+                   enemies and 1,000 bullets in flight (e.g. 50,100,200,500)
   --resolution WxH window size (default 1280x720)
   --render-scale S share of the window's size the 3D view is drawn at (0.25 to 1, default 1)
   --dynamic-resolution  let the renderer lower the render scale to hold 60 fps
@@ -236,6 +237,7 @@ int main(int argc, char** argv) {
     }
     for (int enemies : stress) {
         RunConfig c = base;
+        c.level = levels.empty() ? 12 : levels.back();
         c.stressEnemies = enemies;
         c.dataDir = (work / "data-stress").string();
         std::filesystem::create_directories(c.dataDir);

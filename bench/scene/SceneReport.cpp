@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <optional>
 #include <string>
 
 #include "platform/render/RenderService.h"
@@ -122,14 +123,26 @@ void JudgeGoals(json& report) {
         Goal(goals, "play scene load, cold" + level, "<= 1", (*run)["loadSeconds"].get<double>(), "s",
              (*run)["loadSeconds"].get<double>() <= 1.0);
     }
+    // Linear in the enemy count: each count's extra frame time over the plain level, per extra
+    // enemy, stays near the same figure (within half of the first count's either way).
+    const auto plainMedian = [&](int level) -> std::optional<double> {
+        for (const json* run : Runs(report, "headless", false, false))
+            if (run->value("level", 0) == level) return (*run)["frame"]["median"].get<double>();
+        return std::nullopt;
+    };
+    std::optional<double> firstSlope;
     for (const json* run : Runs(report, "headless", false, true)) {
         const int enemies = (*run)["stressEnemies"].get<int>();
         const double median = (*run)["frame"]["median"].get<double>();
         if (enemies == 500)
             Goal(goals, "stress 500 enemies + 1,000 bullets, headless median", "<= 8", median, "ms",
                  median <= 8.0);
-        Goal(goals, "stress " + std::to_string(enemies) + " enemies, per enemy (linear)",
-             "same at every count", 1000.0 * median / enemies, "us", true);
+        const std::optional<double> plain = plainMedian(run->value("level", 0));
+        if (!plain || enemies <= 0) continue;
+        const double slope = 1000.0 * (median - *plain) / enemies;
+        if (!firstSlope) firstSlope = slope;
+        Goal(goals, "stress " + std::to_string(enemies) + ": us per extra enemy", "linear", slope, "us",
+             slope <= *firstSlope * 1.5 && slope >= *firstSlope * 0.5);
     }
     report["goals"] = goals;
 }

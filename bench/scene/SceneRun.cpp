@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "bench/scene/SceneReport.h"
+#include "bench/scene/StressLoad.h"
 #include "game/common/GameTypes.h"
 #include "platform/EngineServices.h"
 #include "platform/core/Application.h"
@@ -70,14 +71,16 @@ nlohmann::json PlayRun(const RunConfig& config) {
     services.render->GetSettings().renderScale = config.renderScale;
     services.render->GetSettings().dynamicResolution = config.dynamicResolution;
 
-    const std::string scene = config.stressEnemies > 0 ? "stress" : "play";
+    StressLoad stress;
+    if (config.stressEnemies > 0 && !stress.Load()) return {{"error", "the stress templates do not load"}};
     const auto loadStart = Clock::now();
-    if (!world.Scenes().LoadNow(scene)) return {{"error", "scene '" + scene + "' does not load"}};
+    if (!world.Scenes().LoadNow("play")) return {{"error", "the play scene does not load"}};
     const double readSeconds = std::chrono::duration<double>(Clock::now() - loadStart).count();
     // The first frame starts the scene's components: the navigation mesh is baked (or read
     // from its cache) there, so it counts as loading.
     world.Step(1.0 / 60.0);
     const double loadSeconds = std::chrono::duration<double>(Clock::now() - loadStart).count();
+    const int stressPlaced = config.stressEnemies > 0 ? stress.SpawnEnemies(config.stressEnemies) : 0;
 
     Engine::FrameProfiler::SetEnabled(true);
     Engine::FrameProfiler::SetGpuPassTiming(config.gpuPassTiming);
@@ -90,6 +93,7 @@ nlohmann::json PlayRun(const RunConfig& config) {
     double cpuStart = CpuSeconds();
     for (int f = 0; f < config.warmup + config.frames && !Engine::Application::IsQuitRequested(); ++f) {
         Engine::FrameProfiler::TakeFrame();
+        if (config.stressEnemies > 0) stress.TopUpBullets();
         const auto start = Clock::now();
         world.Step(1.0 / 60.0);
         const double ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
@@ -110,7 +114,11 @@ nlohmann::json PlayRun(const RunConfig& config) {
     out["mode"] = config.windowed ? "windowed" : "headless";
     out["gpuPassTiming"] = config.gpuPassTiming;
     out["level"] = config.level;
-    if (config.stressEnemies > 0) out["stressEnemies"] = config.stressEnemies;
+    if (config.stressEnemies > 0) {
+        out["stressEnemies"] = config.stressEnemies;
+        out["stressEnemiesPlaced"] = stressPlaced;
+        out["stressBullets"] = world.FindNodesWithTag("EnemyBullet").size();
+    }
     out["resolution"] = std::to_string(config.width) + "x" + std::to_string(config.height);
     out["renderScale"] = services.render->RenderScale();
     out["loadSeconds"] = loadSeconds;
