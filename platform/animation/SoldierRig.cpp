@@ -2,7 +2,9 @@
 
 #include <cmath>
 #include <map>
+#include <string>
 #include <tuple>
+#include <vector>
 
 #include "platform/animation/SoldierClips.h"
 #include "platform/core/Log.h"
@@ -43,16 +45,34 @@ std::shared_ptr<Mesh> PartMesh(const RigPart& part) {
     return mesh;
 }
 
-void AddPart(World& world, Node& parent, const RigPart& part, Color color, bool shadows, int index) {
-    Node* n = world.CreateNode(parent.Name() + "Part" + std::to_string(index), &parent);
-    n->SetLocalPosition(part.center);
-    n->SetLocalRotation(Quaternion::Euler(part.euler));
-    n->SetLocalScale(part.scale);
-    n->SetLayer(parent.Layer());
-    auto* renderer = n->AddComponent<MeshRenderer>();
-    renderer->mesh = PartMesh(part);
-    renderer->material.color = color;
-    renderer->castShadows = shadows;
+// Every part of a soldier in one mesh, each vertex in the space of the bone it rides (the human
+// bones by HumanBodyBones index, then the prop rifle) and coloured from the palette. One mesh per
+// description, palette and rifle, shared by every soldier drawn with them.
+std::shared_ptr<Mesh> SkinMesh(const std::shared_ptr<SoldierRigDescription>& d, const std::string& palette,
+                               bool rifle) {
+    struct Entry {
+        std::weak_ptr<SoldierRigDescription> description;
+        std::string palette;
+        bool rifle;
+        std::weak_ptr<Mesh> mesh;
+    };
+    static std::vector<Entry> cache;
+    for (const Entry& e : cache)
+        if (e.description.lock() == d && e.palette == palette && e.rifle == rifle)
+            if (auto mesh = e.mesh.lock()) return mesh;
+    std::erase_if(cache, [](const Entry& e) { return e.description.expired() || e.mesh.expired(); });
+    auto mesh = std::make_shared<Mesh>();
+    const auto add = [&](const RigPart& part, int bone) {
+        mesh->Append(*PartMesh(part), Matrix4x4::TRS(part.center, Quaternion::Euler(part.euler), part.scale),
+                     d->PaletteColor(palette, part.color), bone);
+    };
+    for (const RigPart& part : d->parts)
+        if (const auto bone = static_cast<int>(part.bone); bone >= 0 && bone < kHumanBoneCount)
+            add(part, bone);
+    if (rifle)
+        for (const RigPart& part : d->rifleParts) add(part, kHumanBoneCount);
+    cache.push_back({d, palette, rifle, mesh});
+    return mesh;
 }
 
 }  // namespace
@@ -127,23 +147,24 @@ Node* SoldierRig::Socket(std::string_view name) const {
 
 void SoldierRig::BuildVisuals(const SoldierRigDescription& d) {
     World& world = *GetNode().GetWorld();
-    std::array<int, kHumanBoneCount> counts{};
-    for (const RigPart& part : d.parts) {
-        Node* bone = Bone(part.bone);
-        if (!bone) continue;
-        AddPart(world, *bone, part, d.PaletteColor(palette, part.color), castShadows,
-                counts[static_cast<std::size_t>(part.bone)]++);
+    // The body is one skinned renderer over the bones (and the rifle), not a renderer per part.
+    std::vector<Ref<Node>> bones;
+    for (int i = 0; i < kHumanBoneCount; ++i) bones.emplace_back(Bone(static_cast<HumanBodyBones>(i)));
+    if (rifle) {
+        Node* prop = world.CreateNode("Rifle", _socket.Get());
+        _rifle = Ref<Node>(prop);
+        bones.emplace_back(prop);
+        Node* support = world.CreateNode("SupportGrip", prop);
+        support->SetLocalPosition(d.supportGrip);
+        support->SetLocalRotation(Quaternion::Euler(d.supportGripEuler));
+        _support = Ref<Node>(support);
     }
-    if (!rifle) return;
-    Node* prop = world.CreateNode("Rifle", _socket.Get());
-    _rifle = Ref<Node>(prop);
-    int index = 0;
-    for (const RigPart& part : d.rifleParts)
-        AddPart(world, *prop, part, d.PaletteColor(palette, part.color), castShadows, index++);
-    Node* support = world.CreateNode("SupportGrip", prop);
-    support->SetLocalPosition(d.supportGrip);
-    support->SetLocalRotation(Quaternion::Euler(d.supportGripEuler));
-    _support = Ref<Node>(support);
+    Node* body = world.CreateNode("Body", &GetNode());
+    body->SetLayer(GetNode().Layer());
+    auto* renderer = body->AddComponent<MeshRenderer>();
+    renderer->mesh = SkinMesh(_description, palette, rifle);
+    renderer->castShadows = castShadows;
+    renderer->bones = std::move(bones);
 }
 
 void SoldierRig::BuildRagdoll(const SoldierRigDescription& d) {

@@ -31,11 +31,15 @@ layout(location = 5) in vec4 iModel1;
 layout(location = 6) in vec4 iModel2;
 layout(location = 7) in vec4 iModel3;
 layout(location = 8) in vec4 iColor;
+layout(location = 9) in float aBone;
 uniform mat4 uViewProjection;
 uniform mat4 uShadowMatrix;
 uniform vec4 uUvTransform;
 uniform float uWorldTile;
 uniform float uNormalBias;
+uniform sampler2D uBones;
+uniform int uFirstBone;
+uniform int uBonesPerInstance;
 out vec3 vWorld;
 out vec3 vNormal;
 out vec2 vUv;
@@ -43,6 +47,17 @@ out vec4 vColor;
 out vec4 vShadow;
 void main() {
     mat4 model = mat4(iModel0, iModel1, iModel2, iModel3);
+    if (uBonesPerInstance > 0) {
+        // Skinned: the vertex follows its bone, whose 3x4 placement is three texels (rows), 341
+        // bones to a row of the bone texture.
+        int bone = uFirstBone + gl_InstanceID * uBonesPerInstance + int(aBone + 0.5);
+        ivec2 at = ivec2((bone % 341) * 3, bone / 341);
+        vec4 r0 = texelFetch(uBones, at, 0);
+        vec4 r1 = texelFetch(uBones, at + ivec2(1, 0), 0);
+        vec4 r2 = texelFetch(uBones, at + ivec2(2, 0), 0);
+        model = model * mat4(vec4(r0.x, r1.x, r2.x, 0.0), vec4(r0.y, r1.y, r2.y, 0.0),
+                             vec4(r0.z, r1.z, r2.z, 0.0), vec4(r0.w, r1.w, r2.w, 1.0));
+    }
     vec4 world = model * vec4(aPosition, 1.0);
     // Inverse transpose of a rotation-and-scale matrix: each column over its squared length.
     mat3 m = mat3(model);
@@ -320,6 +335,10 @@ private:
 };
 
 constexpr GLsizei kVertexStride = 12 * sizeof(float);  // position 3, normal 3, uv 2, colour 4
+// Skinned batches read their bones from an RGBA32F texture: three texels (the rows of a 3x4
+// placement) per bone, kBonesPerRow bones to a row. The vertex shader has the same figure.
+constexpr int kBonesPerRow = 341;
+constexpr GLuint kBoneUnit = 7;
 
 /// OpenGL takes offsets into the bound buffer as pointers.
 const void* Offset(std::size_t bytes) {
@@ -369,6 +388,7 @@ struct GpuMesh {
     std::weak_ptr<const Mesh> source;
     std::uint64_t version = 0;
     GLuint vao = 0, vbo = 0, ebo = 0;
+    GLuint boneVbo = 0;  // skinned meshes: each vertex's bone index as a float
     GLsizei indexCount = 0;
     bool broken = false;
 };
@@ -412,12 +432,15 @@ private:
     void ParticlePass(const RenderFrame& frame);
     void UiPass(const RenderFrame& frame, const UiDrawList& ui);
     void Sweep();
+    void UploadBones(const RenderFrame& frame);
     GLuint MakeTexture(int width, int height, const std::uint8_t* rgba, bool repeat);
 
     Window& _window;
     Program _lit, _terrain, _depth, _sky, _particle, _ui, _upscale;
     GLuint _instanceVbo = 0;
     std::size_t _instanceCapacity = 0;
+    GLuint _boneTexture = 0;
+    int _boneRows = 0;
     GLuint _emptyVao = 0;
     GLuint _particleVao = 0, _particleVbo = 0;
     std::size_t _particleCapacity = 0;
@@ -542,6 +565,7 @@ GlBackend::~GlBackend() {
         glDeleteVertexArrays(1, &m.vao);
         glDeleteBuffers(1, &m.vbo);
         glDeleteBuffers(1, &m.ebo);
+        glDeleteBuffers(1, &m.boneVbo);
     }
     for (auto& [key, t] : _textures) glDeleteTextures(1, &t.id);
     for (auto& [key, t] : _terrainCache) {
@@ -556,8 +580,8 @@ GlBackend::~GlBackend() {
     glDeleteBuffers(3, buffers);
     const GLuint arrays[] = {_emptyVao, _particleVao, _uiVao};
     glDeleteVertexArrays(3, arrays);
-    const GLuint textures[] = {_white, _dot, _clear, _fboColor, _shadowMap, _sceneColor};
-    glDeleteTextures(6, textures);
+    const GLuint textures[] = {_white, _dot, _clear, _fboColor, _shadowMap, _sceneColor, _boneTexture};
+    glDeleteTextures(7, textures);
     const GLuint renderbuffers[] = {_fboDepth, _msColor, _msDepth, _sceneDepth};
     glDeleteRenderbuffers(4, renderbuffers);
     const GLuint fbos[] = {_fbo, _shadowFbo, _msFbo, _sceneFbo};
@@ -661,6 +685,18 @@ const GpuMesh* GlBackend::MeshFor(const std::shared_ptr<const Mesh>& mesh) {
                  static_cast<GLsizeiptr>(mesh->indices.size() * sizeof(std::uint32_t)), mesh->indices.data(),
                  GL_STATIC_DRAW);
     g.indexCount = static_cast<GLsizei>(mesh->indices.size());
+    // Without its own bone indices a mesh reads the attribute's constant value (bone 0).
+    if (mesh->bones.size() == count) {
+        if (!g.boneVbo) glGenBuffers(1, &g.boneVbo);
+        const std::vector<float> bones(mesh->bones.begin(), mesh->bones.end());
+        glBindBuffer(GL_ARRAY_BUFFER, g.boneVbo);
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(bones.size() * sizeof(float)), bones.data(),
+                     GL_STATIC_DRAW);
+        glEnableVertexAttribArray(9);
+        glVertexAttribPointer(9, 1, GL_FLOAT, GL_FALSE, sizeof(float), Offset(0));
+    } else {
+        glDisableVertexAttribArray(9);
+    }
     return &g;
 }
 
@@ -765,6 +801,38 @@ void GlBackend::UploadInstances(const RenderFrame& frame) {
         glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(_instanceCapacity), nullptr, GL_STREAM_DRAW);
     }
     if (bytes) glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), frame.instances.data());
+    UploadBones(frame);
+}
+
+void GlBackend::UploadBones(const RenderFrame& frame) {
+    if (frame.bones.empty()) return;
+    static_assert(sizeof(RenderBone) == 12 * sizeof(float), "three RGBA32F texels per bone");
+    const auto count = static_cast<int>(frame.bones.size());
+    const int rows = (count + kBonesPerRow - 1) / kBonesPerRow;
+    glActiveTexture(GL_TEXTURE0 + kBoneUnit);
+    if (!_boneTexture) {
+        glGenTextures(1, &_boneTexture);
+        glBindTexture(GL_TEXTURE_2D, _boneTexture);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    }
+    glBindTexture(GL_TEXTURE_2D, _boneTexture);
+    if (rows > _boneRows) {
+        _boneRows = std::max(rows, _boneRows * 2);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA32F, kBonesPerRow * 3, _boneRows, 0, GL_RGBA, GL_FLOAT,
+                     nullptr);
+    }
+    const int full = count / kBonesPerRow;
+    const int rest = count % kBonesPerRow;
+    if (full > 0)
+        glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, kBonesPerRow * 3, full, GL_RGBA, GL_FLOAT,
+                        frame.bones.data());
+    if (rest > 0)
+        glTexSubImage2D(GL_TEXTURE_2D, 0, 0, full, rest * 3, 1, GL_RGBA, GL_FLOAT,
+                        frame.bones.data() + static_cast<std::ptrdiff_t>(full) * kBonesPerRow);
+    glActiveTexture(GL_TEXTURE0);
 }
 
 void GlBackend::DrawBatches(const std::vector<RenderBatch>& batches, const Program& program, bool material) {
@@ -779,6 +847,8 @@ void GlBackend::DrawBatches(const std::vector<RenderBatch>& batches, const Progr
                                   Offset(base + a * 4 * sizeof(float)));
         glVertexAttribPointer(8, 4, GL_FLOAT, GL_FALSE, sizeof(RenderInstance),
                               Offset(base + offsetof(RenderInstance, color)));
+        program.Int("uFirstBone", static_cast<int>(batch.firstBone));
+        program.Int("uBonesPerInstance", static_cast<int>(batch.bonesPerInstance));
         if (material) {
             glActiveTexture(GL_TEXTURE0);
             glBindTexture(GL_TEXTURE_2D, TextureFor(batch.texture, _white));
@@ -805,6 +875,7 @@ void GlBackend::DrawTerrains(const RenderFrame& frame, const Program& program, b
         glVertexAttrib4f(6, 0, 0, 1, 0);
         glVertexAttrib4f(7, t.origin.x, t.origin.y, t.origin.z, 1);
         glVertexAttrib4f(8, 1, 1, 1, 1);
+        program.Int("uBonesPerInstance", 0);
         if (!shadowPass) {
             program.Vec4("uUvTransform", {1, 1, 0, 0});
             program.Float("uWorldTile", 0.0f);
@@ -852,6 +923,7 @@ void GlBackend::SetFrameUniforms(const Program& p, const RenderFrame& frame) {
     p.Int("uLayer1", 4);
     p.Int("uLayer2", 5);
     p.Int("uLayer3", 6);
+    p.Int("uBones", static_cast<int>(kBoneUnit));
 }
 
 void GlBackend::ShadowPass(const RenderFrame& frame) {
@@ -873,6 +945,7 @@ void GlBackend::ShadowPass(const RenderFrame& frame) {
     _depth.Mat4("uViewProjection", frame.shadowViewProjection);
     _depth.Mat4("uShadowMatrix", frame.shadowViewProjection);
     _depth.Float("uNormalBias", 0.0f);
+    _depth.Int("uBones", static_cast<int>(kBoneUnit));
     _depth.Vec4("uUvTransform", {1, 1, 0, 0});
     _depth.Float("uWorldTile", 0.0f);
     DrawBatches(frame.shadowBatches, _depth, false);
@@ -977,6 +1050,7 @@ void GlBackend::Sweep() {
             glDeleteVertexArrays(1, &it->second.vao);
             glDeleteBuffers(1, &it->second.vbo);
             glDeleteBuffers(1, &it->second.ebo);
+            glDeleteBuffers(1, &it->second.boneVbo);
             it = _meshes.erase(it);
         } else {
             ++it;

@@ -58,6 +58,43 @@ struct Builder {
 
 }  // namespace
 
+void Mesh::Append(const Mesh& part, const Matrix4x4& placement, Color color, int bone) {
+    const Mesh* source = &part;
+    Mesh withNormals;
+    if (part.normals.size() != part.vertices.size()) {
+        withNormals.vertices = part.vertices;
+        withNormals.indices = part.indices;
+        withNormals.RecalculateNormals();
+        source = &withNormals;
+    }
+    // Normals turn by the inverse transpose: each column over its squared length (exact for a
+    // rotation times a scale along the part's axes).
+    Vector3 columns[3];
+    for (int c = 0; c < 3; ++c) {
+        const Vector3 v{placement.m[static_cast<std::size_t>(c * 4)],
+                        placement.m[static_cast<std::size_t>(c * 4 + 1)],
+                        placement.m[static_cast<std::size_t>(c * 4 + 2)]};
+        columns[c] = v / std::max(v.SqrMagnitude(), 1e-12f);
+    }
+    const auto first = static_cast<std::uint32_t>(vertices.size());
+    const bool hadColors = !colors.empty() || color != Color::White() || !part.colors.empty();
+    if (hadColors && colors.size() < vertices.size()) colors.resize(vertices.size(), Color::White());
+    if (bone >= 0 && bones.size() < vertices.size()) bones.resize(vertices.size(), 0);
+    for (std::size_t i = 0; i < part.vertices.size(); ++i) {
+        vertices.push_back(placement.MultiplyPoint3x4(part.vertices[i]));
+        const Vector3 n = source->normals[i];
+        normals.push_back(columns[0] * n.x + columns[1] * n.y + columns[2] * n.z);
+        uv.push_back(i < part.uv.size() ? part.uv[i] : Vector2{});
+        if (hadColors) {
+            const Color c = i < part.colors.size() ? part.colors[i] : Color::White();
+            colors.push_back({c.r * color.r, c.g * color.g, c.b * color.b, c.a * color.a});
+        }
+        if (bone >= 0) bones.push_back(static_cast<std::uint16_t>(bone));
+    }
+    for (const std::uint32_t index : part.indices) indices.push_back(first + index);
+    MarkChanged();
+}
+
 Vector3 Mesh::BoundsMin() const {
     if (vertices.empty()) return {};
     Vector3 out = vertices.front();

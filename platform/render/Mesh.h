@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/core/Asset.h"
+#include "platform/core/Matrix4x4.h"
 #include "platform/core/Vector.h"
 
 namespace Engine {
@@ -17,6 +18,9 @@ public:
     std::vector<Vector3> normals;
     std::vector<Vector2> uv;
     std::vector<Color> colors;  // optional, one per vertex
+    /// Optional, one per vertex: the bone (an index into the drawing renderer's `bones`) whose
+    /// placement the vertex follows; the vertex is then given in that bone's space.
+    std::vector<std::uint16_t> bones;
     std::vector<std::uint32_t> indices;
 
     /// Bumped after the arrays change; the renderer re-uploads when it differs.
@@ -26,6 +30,10 @@ public:
     Vector3 BoundsMax() const;
     /// Fills `normals` from the triangles.
     void RecalculateNormals();
+    /// Adds `part`'s triangles placed by `placement` (a rotation, scale and offset; normals turn
+    /// with it, unnormalised like a scaled renderer's), each vertex's colour times `color`; with `bone` >= 0
+    /// its vertices are bound to that bone. Parts without normals get them from their triangles first.
+    void Append(const Mesh& part, const Matrix4x4& placement, Color color = Color::White(), int bone = -1);
 
     // Generated primitives, centred on the origin.
     static std::shared_ptr<Mesh> Cube(Vector3 size = Vector3::One());

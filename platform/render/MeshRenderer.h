@@ -5,6 +5,8 @@
 #include <vector>
 
 #include "platform/core/Component.h"
+#include "platform/core/Node.h"
+#include "platform/core/Object.h"
 #include "platform/core/Registry.h"
 #include "platform/render/Material.h"
 #include "platform/render/Mesh.h"
@@ -25,6 +27,11 @@ public:
     bool castShadows = true;
     /// Darkened where the sun's shadow falls on it.
     bool receiveShadows = true;
+    /// Skinning (set by code, e.g. a rig; not a designer field): when not empty and the mesh has
+    /// `bones`, each vertex is drawn at the placement of bones[mesh->bones[v]] and this renderer's
+    /// own node is not used. A removed or inactive bone hides its vertices. One renderer (one
+    /// cull test, one instance) draws a whole jointed figure.
+    std::vector<Ref<Node>> bones;
 
     MeshRenderer() = default;
     ~MeshRenderer() override;

@@ -24,6 +24,11 @@ struct RenderInstance {
     float color[4];
 };
 
+/// A skinned instance's bone: the rows of its 3x4 world placement.
+struct RenderBone {
+    float rows[12];
+};
+
 /// Instances that share a mesh and a material, drawn with one instanced call.
 struct RenderBatch {
     std::shared_ptr<const Mesh> mesh;
@@ -33,6 +38,10 @@ struct RenderBatch {
     bool receiveShadows = true;
     std::uint32_t firstInstance = 0;
     std::uint32_t instanceCount = 0;
+    /// Skinned batches: instance i's bones are bones[firstBone + i * bonesPerInstance ...]; the
+    /// instance's model matrix is the identity. 0: not skinned.
+    std::uint32_t firstBone = 0;
+    std::uint32_t bonesPerInstance = 0;
 };
 
 struct TerrainDraw {
@@ -85,6 +94,7 @@ struct RenderFrame {
     float shadowTexelWorld = 0.05f;  // metres per shadow-map texel
 
     std::vector<RenderInstance> instances;  // main and shadow batches index into it
+    std::vector<RenderBone> bones;          // skinned batches index into it
     std::vector<RenderBatch> batches;
     std::vector<RenderBatch> shadowBatches;
     std::vector<TerrainDraw> terrains;
@@ -93,6 +103,7 @@ struct RenderFrame {
 
     void Clear() {
         instances.clear();
+        bones.clear();
         batches.clear();
         shadowBatches.clear();
         terrains.clear();

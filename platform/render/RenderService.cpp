@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <limits>
 #include <numeric>
 #include <tuple>
 #include <unordered_map>
@@ -32,6 +33,8 @@ struct BoundsCache {
         std::weak_ptr<const Mesh> mesh;
         std::uint64_t version = 0;
         Vector3 min, max;
+        // Skinned meshes: per bone, how far its farthest vertex lies from the bone (-1: none).
+        std::vector<float> boneRadius;
     };
     std::unordered_map<const Mesh*, Entry> entries;
     std::int64_t sweepFrame = 0;
@@ -43,6 +46,13 @@ struct BoundsCache {
             e.version = mesh->version;
             e.min = mesh->BoundsMin();
             e.max = mesh->BoundsMax();
+            e.boneRadius.clear();
+            if (mesh->bones.size() == mesh->vertices.size())
+                for (std::size_t i = 0; i < mesh->vertices.size(); ++i) {
+                    const std::size_t bone = mesh->bones[i];
+                    if (bone >= e.boneRadius.size()) e.boneRadius.resize(bone + 1, -1.0f);
+                    e.boneRadius[bone] = std::max(e.boneRadius[bone], mesh->vertices[i].Magnitude());
+                }
         }
         return e;
     }
@@ -73,16 +83,20 @@ struct Pending {
     bool receive;
     const MeshRenderer* renderer;
     std::uint32_t instance;
+    std::uint32_t firstBone;  // skinned: its bones in the scratch list
+    std::uint32_t boneCount;  // 0: not skinned
 };
 
 auto KeyOf(const Pending& p) {
-    return std::make_tuple(p.mesh, p.texture, p.uv.x, p.uv.y, p.uv.z, p.uv.w, p.worldTile, p.receive);
+    return std::make_tuple(p.mesh, p.texture, p.uv.x, p.uv.y, p.uv.z, p.uv.w, p.worldTile, p.receive,
+                           p.boneCount);
 }
 
 /// Sorts pending draws by mesh and material and turns runs of equal keys into batches whose
 /// instances are contiguous in `frame.instances`.
 void MakeBatches(std::vector<Pending>& pending, const std::vector<RenderInstance>& scratch,
-                 RenderFrame& frame, std::vector<RenderBatch>& out) {
+                 const std::vector<RenderBone>& scratchBones, RenderFrame& frame,
+                 std::vector<RenderBatch>& out) {
     std::stable_sort(pending.begin(), pending.end(),
                      [](const Pending& a, const Pending& b) { return KeyOf(a) < KeyOf(b); });
     for (std::size_t i = 0; i < pending.size();) {
@@ -94,9 +108,14 @@ void MakeBatches(std::vector<Pending>& pending, const std::vector<RenderInstance
         batch.worldTile = first.worldTile;
         batch.receiveShadows = first.receive;
         batch.firstInstance = static_cast<std::uint32_t>(frame.instances.size());
+        batch.firstBone = static_cast<std::uint32_t>(frame.bones.size());
+        batch.bonesPerInstance = first.boneCount;
         std::size_t j = i;
-        for (; j < pending.size() && KeyOf(pending[j]) == KeyOf(first); ++j)
+        for (; j < pending.size() && KeyOf(pending[j]) == KeyOf(first); ++j) {
             frame.instances.push_back(scratch[pending[j].instance]);
+            const auto bones = scratchBones.begin() + pending[j].firstBone;
+            frame.bones.insert(frame.bones.end(), bones, bones + pending[j].boneCount);
+        }
         batch.instanceCount = static_cast<std::uint32_t>(j - i);
         out.push_back(std::move(batch));
         i = j;
@@ -225,6 +244,7 @@ void RenderService::BuildFrame(RenderFrame& frame) {
 
     // Meshes: cull against the view and the shadow box, then batch by mesh and material.
     std::vector<RenderInstance> scratch;
+    std::vector<RenderBone> scratchBones;
     std::vector<Pending> main;
     std::vector<Pending> casters;
     auto& bounds = Bounds();
@@ -232,14 +252,55 @@ void RenderService::BuildFrame(RenderFrame& frame) {
         if (!r->NodePtr() || r->GetNode().GetWorld() != world || !r->mesh || r->mesh->indices.empty())
             continue;
         ++_stats.renderers;
-        const Matrix4x4 model = r->GetNode().LocalToWorldMatrix();
         const auto& b = bounds.Get(r->mesh);
+        Matrix4x4 model;
         Vector3 centre;
         Vector3 extents;
-        RenderMath::TransformBounds(model, b.min, b.max, centre, extents);
+        const auto firstBone = static_cast<std::uint32_t>(scratchBones.size());
+        std::uint32_t boneCount = 0;
+        if (!r->bones.empty() && !b.boneRadius.empty() && b.boneRadius.size() <= r->bones.size()) {
+            // Skinned: the vertices follow the bones, so the bounds do too (a box around each
+            // bone as far as its farthest vertex), and the model matrix is the identity.
+            Vector3 low = Vector3::One() * std::numeric_limits<float>::max();
+            Vector3 high = -low;
+            for (std::size_t i = 0; i < r->bones.size(); ++i) {
+                RenderBone out{};  // all zero: the bone's vertices collapse to a point, unseen
+                const Node* bone = r->bones[i].Get();
+                if (bone && bone->ActiveInHierarchy()) {
+                    const Matrix4x4 m = bone->LocalToWorldMatrix();
+                    for (std::size_t row = 0; row < 3; ++row)
+                        for (std::size_t column = 0; column < 4; ++column)
+                            out.rows[row * 4 + column] = m.m[column * 4 + row];
+                    if (i < b.boneRadius.size() && b.boneRadius[i] >= 0.0f) {
+                        float scale = 0.0f;
+                        for (std::size_t c = 0; c < 3; ++c)
+                            scale = std::max(scale,
+                                             Vector3{m.m[c * 4], m.m[c * 4 + 1], m.m[c * 4 + 2]}.Magnitude());
+                        const Vector3 at{m.m[12], m.m[13], m.m[14]};
+                        const Vector3 reach = Vector3::One() * (b.boneRadius[i] * scale);
+                        low = Vector3::Min(low, at - reach);
+                        high = Vector3::Max(high, at + reach);
+                    }
+                }
+                scratchBones.push_back(out);
+            }
+            if (low.x > high.x) {
+                scratchBones.resize(firstBone);
+                continue;
+            }
+            boneCount = static_cast<std::uint32_t>(r->bones.size());
+            centre = (low + high) * 0.5f;
+            extents = (high - low) * 0.5f;
+        } else {
+            model = r->GetNode().LocalToWorldMatrix();
+            RenderMath::TransformBounds(model, b.min, b.max, centre, extents);
+        }
         const bool visible = view.Intersects(centre, extents);
         const bool caster = shadows && r->castShadows && shadowBox.Intersects(centre, extents);
-        if (!visible && !caster) continue;
+        if (!visible && !caster) {
+            scratchBones.resize(firstBone);
+            continue;
+        }
         const Material& material = r->GetMaterial();
         const auto index = static_cast<std::uint32_t>(scratch.size());
         scratch.push_back(MakeInstance(model, material.color));
@@ -250,14 +311,18 @@ void RenderService::BuildFrame(RenderFrame& frame) {
                         material.mainTexture ? std::max(0.0f, material.worldTile) : 0.0f,
                         r->receiveShadows,
                         r,
-                        index};
+                        index,
+                        firstBone,
+                        boneCount};
         if (visible) main.push_back(p);
-        if (caster) casters.push_back({r->mesh.get(), nullptr, {1, 1, 0, 0}, 0.0f, true, r, index});
+        if (caster)
+            casters.push_back(
+                {r->mesh.get(), nullptr, {1, 1, 0, 0}, 0.0f, true, r, index, firstBone, boneCount});
     }
     _stats.visible = static_cast<int>(main.size());
     _stats.shadowCasters = static_cast<int>(casters.size());
-    MakeBatches(main, scratch, frame, frame.batches);
-    MakeBatches(casters, scratch, frame, frame.shadowBatches);
+    MakeBatches(main, scratch, scratchBones, frame, frame.batches);
+    MakeBatches(casters, scratch, scratchBones, frame, frame.shadowBatches);
     _stats.batches = static_cast<int>(frame.batches.size());
     _stats.shadowBatches = static_cast<int>(frame.shadowBatches.size());
     _stats.shadowPass = shadows;

@@ -113,7 +113,7 @@ TEST_F(Camera, BodyHidesWhileTheCameraIsInsideIt) {
     Settle();
     const int body = bodyShown();
     const int gun = gunShown();
-    ASSERT_GT(body, 10);
+    ASSERT_GT(body, 0);  // the skinned body (and whatever else the player carries)
     ASSERT_GT(gun, 0);
     EXPECT_FALSE(camera->IsBodyHidden());
 

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -23,9 +24,31 @@ TEST_F(SoldierRigBuild, BuildsEveryBoneWithItsMeshPartsAndTheRifleSockets) {
     }
     auto* rig = a->GetNode().GetComponent<SoldierRig>();
     const auto& d = *Assets::Load<SoldierRigDescription>("animation/soldier_rig.json");
-    EXPECT_EQ(a->GetNode().GetComponentsInChildren<MeshRenderer>().size(),
-              d.parts.size() + d.rifleParts.size());
     ASSERT_TRUE(rig->WeaponSocket() && rig->Rifle() && rig->SupportGrip());
+    // The body is one renderer skinned over the bones and the rifle, every part in its mesh.
+    const auto renderers = a->GetNode().GetComponentsInChildren<MeshRenderer>();
+    ASSERT_EQ(renderers.size(), 1u);
+    const MeshRenderer& body = *renderers[0];
+    ASSERT_EQ(body.bones.size(), static_cast<std::size_t>(kHumanBoneCount) + 1);
+    for (int i = 0; i < kHumanBoneCount; ++i)
+        EXPECT_EQ(body.bones[static_cast<std::size_t>(i)].Get(), rig->Bone(static_cast<HumanBodyBones>(i)));
+    EXPECT_EQ(body.bones.back().Get(), rig->Rifle());
+    ASSERT_EQ(body.mesh->bones.size(), body.mesh->vertices.size());
+    // Each vertex is given in its bone's space: placed by the bones, the body stands on the
+    // ground and is as tall as a soldier with a helmet.
+    float low = 1e9f;
+    float high = -1e9f;
+    for (std::size_t i = 0; i < body.mesh->vertices.size(); ++i) {
+        const std::uint16_t bone = body.mesh->bones[i];
+        ASSERT_LE(bone, kHumanBoneCount);
+        const float y =
+            body.bones[bone]->TransformPoint(body.mesh->vertices[i]).y - a->GetNode().Position().y;
+        low = std::min(low, y);
+        high = std::max(high, y);
+    }
+    EXPECT_NEAR(low, 0.0f, 0.05f);
+    EXPECT_GT(high, 1.7f);
+    EXPECT_LT(high, 2.0f);
     EXPECT_EQ(rig->Rifle()->Parent(), rig->WeaponSocket());
     EXPECT_TRUE(rig->WeaponSocket()->IsChildOf(*a->GetBoneTransform(HumanBodyBones::RightHand)));
     // At rest the feet stand on the node's origin plane and the head is about 1.7 m up.

@@ -110,6 +110,34 @@ TEST(MeshTest, RecalculatedNormalsOfACubeAreItsFaceNormals) {
     EXPECT_GT(cube->version, version) << "the renderer must see the change";
 }
 
+// Building one mesh from parts (a skinned figure): placement, normals turned with the part,
+// colours and bones kept one per vertex even when only later parts have them.
+TEST(MeshTest, AppendedPartsArePlacedTurnedTintedAndBound) {
+    const auto quad = Mesh::Quad(1.0f, 1.0f);
+    Mesh m;
+    m.Append(*quad, Engine::Matrix4x4::TRS({1, 0, 0}, Engine::Quaternion::Identity(), {2, 1, 1}));
+    EXPECT_TRUE(m.colors.empty());
+    EXPECT_TRUE(m.bones.empty());
+    const std::size_t n = quad->vertices.size();
+    const Engine::Quaternion turn = Engine::Quaternion::Euler(0.0f, 90.0f, 0.0f);
+    m.Append(*quad, Engine::Matrix4x4::TRS({0, 2, 0}, turn, Vector3::One()), Engine::Color::Red(), 3);
+    ASSERT_EQ(m.vertices.size(), 2 * n);
+    ASSERT_EQ(m.colors.size(), 2 * n);
+    ASSERT_EQ(m.bones.size(), 2 * n);
+    ASSERT_EQ(m.indices.size(), 2 * quad->indices.size());
+    for (std::size_t i = 0; i < n; ++i) {
+        const Vector3 v = quad->vertices[i];
+        EXPECT_EQ(m.vertices[i], (Vector3{2 * v.x + 1, v.y, v.z}));
+        EXPECT_EQ(m.vertices[n + i], (turn * v + Vector3{0, 2, 0}));
+        EXPECT_EQ(m.normals[n + i], turn * quad->normals[i]);
+        EXPECT_EQ(m.colors[i], Engine::Color::White());
+        EXPECT_EQ(m.colors[n + i], Engine::Color::Red());
+        EXPECT_EQ(m.bones[i], 0u);
+        EXPECT_EQ(m.bones[n + i], 3u);
+    }
+    EXPECT_EQ(m.indices[quad->indices.size()], quad->indices[0] + n);
+}
+
 TEST(TextureTest, PixelsAreRowMajorFromTheTopAndWritesOutsideAreIgnored) {
     Engine::Texture t(3, 2, Engine::Color::Black());
     t.SetPixel(2, 0, Engine::Color::Red());

@@ -14,6 +14,7 @@
 #include "platform/core/World.h"
 #include "platform/render/Camera.h"
 #include "platform/render/Light.h"
+#include "platform/render/Mesh.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/render/RenderService.h"
 #include "platform/render/Screen.h"
@@ -275,8 +276,8 @@ TEST_F(RenderDisplayTest, WorldTiledTexturesKeepTheirSizeInMetresOnBoxesOfAnySiz
         float x;
         const char* expected;
     };
-    for (const Probe p : {Probe{-5.5f, "red"}, Probe{-4.5f, "green"}, Probe{-2.5f, "green"}, Probe{-7.5f, "red"},
-                          Probe{4.5f, "red"}, Probe{3.5f, "green"}}) {
+    for (const Probe p : {Probe{-5.5f, "red"}, Probe{-4.5f, "green"}, Probe{-2.5f, "green"},
+                          Probe{-7.5f, "red"}, Probe{4.5f, "red"}, Probe{3.5f, "green"}}) {
         const Color c = AtWorld(*image, {p.x, 0.1f, 1.0f});
         EXPECT_STREQ(Dominant(c), p.expected) << "at x " << p.x << ": " << c.r << " " << c.g << " " << c.b;
     }
@@ -380,4 +381,87 @@ TEST_F(RenderDisplayTest, TheGamesIconIsSetOnTheWindow) {
     Engine::Window closed;
     EXPECT_FALSE(closed.SetIcon(Engine::Texture(16, 16)));
     EXPECT_EQ(log.Errors().size(), 1u);
+}
+
+// A skinned renderer draws each vertex where its bone puts it: figures of two turned bones with
+// a box on each (one mesh, so they share one instanced draw) look the same as the same boxes
+// drawn as plain renderers under the bones, shadows included; a removed bone hides its part.
+TEST_F(RenderDisplayTest, SkinnedFiguresLookLikeTheirPartsDrawnOneByOne) {
+    using Engine::Matrix4x4;
+    using Engine::Quaternion;
+    Engine::BuildLitTestScene(*world, {.fog = false, .particles = false});
+    struct Part {
+        Vector3 position, euler, scale;
+        Color color;
+    };
+    const Part parts[2] = {
+        {{0.0f, 0.4f, 0.0f}, {0.0f, 0.0f, 10.0f}, {1.0f, 1.0f, 1.0f}, {0.9f, 0.2f, 0.1f, 1.0f}},
+        {{0.0f, -0.3f, 0.1f}, {20.0f, 0.0f, 0.0f}, {1.0f, 0.5f, 1.5f}, {0.1f, 0.8f, 0.2f, 1.0f}}};
+    const auto box = Engine::Mesh::Cube({0.4f, 0.8f, 0.3f});
+    auto skin = std::make_shared<Engine::Mesh>();
+    for (int b = 0; b < 2; ++b)
+        skin->Append(*box,
+                     Matrix4x4::TRS(parts[b].position, Quaternion::Euler(parts[b].euler), parts[b].scale),
+                     parts[b].color, b);
+    std::vector<Engine::MeshRenderer*> skinned;
+    std::vector<Engine::MeshRenderer*> plain;
+    std::vector<Engine::Node*> lowerBones;
+    for (int i = 0; i < 3; ++i) {
+        Engine::Node* root = world->CreateNode("Figure");
+        root->SetPosition({-1.5f + 1.5f * static_cast<float>(i), 1.2f, 0.5f});
+        root->SetRotation(Quaternion::Euler(0.0f, 30.0f * static_cast<float>(i), 0.0f));
+        Engine::Node* upper = world->CreateNode("Upper", root);
+        upper->SetLocalRotation(Quaternion::Euler(0.0f, 0.0f, 25.0f * static_cast<float>(i) - 20.0f));
+        Engine::Node* lower = world->CreateNode("Lower", upper);
+        lower->SetLocalPosition({0.0f, -0.5f, 0.0f});
+        lower->SetLocalRotation(Quaternion::Euler(35.0f, 10.0f, 0.0f));
+        lowerBones.push_back(lower);
+        auto* body = world->CreateNode("Body", root)->AddComponent<Engine::MeshRenderer>();
+        body->mesh = skin;
+        body->bones = {upper, lower};
+        skinned.push_back(body);
+        Engine::Node* bones[2] = {upper, lower};
+        for (int b = 0; b < 2; ++b) {
+            Engine::Node* n = world->CreateNode("Part", bones[b]);
+            n->SetLocalPosition(parts[b].position);
+            n->SetLocalRotation(Quaternion::Euler(parts[b].euler));
+            n->SetLocalScale(parts[b].scale);
+            auto* r = n->AddComponent<Engine::MeshRenderer>();
+            r->mesh = box;
+            r->material.color = parts[b].color;
+            r->SetEnabled(false);
+            plain.push_back(r);
+        }
+    }
+    const auto skinnedShot = Shoot("skinned");
+    const int skinnedRenderers = service->Stats().renderers;
+    for (auto* r : skinned) r->SetEnabled(false);
+    for (auto* r : plain) r->SetEnabled(true);
+    const auto plainShot = Shoot("skinned-as-parts");
+    EXPECT_EQ(service->Stats().renderers - skinnedRenderers, 3) << "one renderer per figure instead of two";
+    ASSERT_TRUE(skinnedShot && plainShot);
+    int differ = 0;
+    float worst = 0.0f;
+    for (int y = 0; y < kHeight; ++y)
+        for (int x = 0; x < kWidth; ++x) {
+            const Color a = skinnedShot->GetPixel(x, y);
+            const Color b = plainShot->GetPixel(x, y);
+            const float d = std::max({std::fabs(a.r - b.r), std::fabs(a.g - b.g), std::fabs(a.b - b.b)});
+            worst = std::max(worst, d);
+            differ += d > 8.0f / 255.0f ? 1 : 0;
+        }
+    // Rounding moves a few edge pixels at most.
+    EXPECT_LT(differ, kWidth * kHeight / 2000) << "worst difference " << worst;
+    const Color green = AtWorld(*plainShot, lowerBones[1]->TransformPoint(parts[1].position));
+    EXPECT_GT(green.g, green.r + 0.1f) << "the figures are in view";
+
+    // A removed bone takes its part away (the plain part under it goes too).
+    for (auto* r : skinned) r->SetEnabled(true);
+    for (auto* r : plain) r->SetEnabled(false);
+    const Vector3 lowerPart = lowerBones[1]->TransformPoint(parts[1].position);
+    world->DestroyImmediate(lowerBones[1]);
+    const auto without = Shoot("skinned-bone-removed");
+    ASSERT_TRUE(without);
+    const Color gone = AtWorld(*without, lowerPart);
+    EXPECT_FALSE(gone.g > gone.r + 0.1f && gone.g > gone.b) << "no green part where the bone was";
 }
