@@ -433,6 +433,10 @@ private:
     void UiPass(const RenderFrame& frame, const UiDrawList& ui);
     void Sweep();
     void UploadBones(const RenderFrame& frame);
+    /// Where the finished frame goes: the window's back buffer when it has the frame's size (no
+    /// copy to present), else the off-screen frame buffer that Present scales onto the window.
+    GLuint FinalTarget() const { return _toWindow ? 0 : _fbo; }
+    void DrawInto(const RenderFrame& frame, const UiDrawList& ui, bool toWindow);
     GLuint MakeTexture(int width, int height, const std::uint8_t* rgba, bool repeat);
 
     Window& _window;
@@ -461,6 +465,11 @@ private:
     int _shadowSize;
     int _samples;
     bool _drewFrame = false;
+    bool _windowDepth = false;  // the window's own frame buffer has a depth buffer to draw into
+    bool _toWindow = false;     // the last frame was drawn straight into the window's back buffer
+    // The last frame, for a screenshot of a frame that went to the window (drawn again off screen).
+    const RenderFrame* _lastFrame = nullptr;
+    UiDrawList _lastUi;
     std::int64_t _frames = 0;
     std::unordered_map<const Mesh*, GpuMesh> _meshes;
     std::unordered_map<const Texture*, GpuTexture> _textures;
@@ -494,6 +503,11 @@ bool GlBackend::Init() {
 
     glGenBuffers(1, &_instanceVbo);
     glGenVertexArrays(1, &_emptyVao);
+    GLint depthBits = 0;
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, GL_DEPTH, GL_FRAMEBUFFER_ATTACHMENT_DEPTH_SIZE,
+                                          &depthBits);
+    _windowDepth = depthBits >= 16;
 
     glGenVertexArrays(1, &_particleVao);
     glGenBuffers(1, &_particleVbo);
@@ -629,7 +643,7 @@ void GlBackend::EnsureSceneTarget(int width, int height) {
 
 GLuint GlBackend::SceneTarget() const {
     if (_samples > 1) return _msFbo;
-    return _scaled ? _sceneFbo : _fbo;
+    return _scaled ? _sceneFbo : FinalTarget();
 }
 
 const GpuMesh* GlBackend::MeshFor(const std::shared_ptr<const Mesh>& mesh) {
@@ -1078,6 +1092,17 @@ void GlBackend::Sweep() {
 }
 
 void GlBackend::Draw(const RenderFrame& frame, const UiDrawList& ui) {
+    // Straight into the window when nothing needs scaling on the way: a software renderer spends
+    // a millisecond or two on every full-screen copy.
+    const bool toWindow =
+        _windowDepth && _window.DrawableWidth() == frame.width && _window.DrawableHeight() == frame.height;
+    DrawInto(frame, ui, toWindow);
+    _lastFrame = toWindow ? &frame : nullptr;
+    if (toWindow) _lastUi = ui;
+}
+
+void GlBackend::DrawInto(const RenderFrame& frame, const UiDrawList& ui, bool toWindow) {
+    _toWindow = toWindow;
     {
         PhaseTimer submit(FramePhase::RenderSubmit);
         EnsureTarget(frame.width, frame.height);
@@ -1128,7 +1153,7 @@ void GlBackend::Draw(const RenderFrame& frame, const UiDrawList& ui) {
     opaqueTimer.reset();
     if (_samples > 1) {
         glBindFramebuffer(GL_READ_FRAMEBUFFER, _msFbo);
-        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, _scaled ? _sceneFbo : _fbo);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, _scaled ? _sceneFbo : FinalTarget());
         glBlitFramebuffer(0, 0, sceneWidth, sceneHeight, 0, 0, sceneWidth, sceneHeight, GL_COLOR_BUFFER_BIT,
                           GL_NEAREST);
     }
@@ -1137,7 +1162,7 @@ void GlBackend::Draw(const RenderFrame& frame, const UiDrawList& ui) {
         GpuPassTimer timer(FramePhase::Present);
         // A textured triangle over the frame buffer: the software renderer scales faster this
         // way than through a scaling blit, and point sampling costs it half of bilinear.
-        glBindFramebuffer(GL_FRAMEBUFFER, _fbo);
+        glBindFramebuffer(GL_FRAMEBUFFER, FinalTarget());
         glViewport(0, 0, frame.width, frame.height);
         glDisable(GL_DEPTH_TEST);
         glDisable(GL_CULL_FACE);
@@ -1153,7 +1178,7 @@ void GlBackend::Draw(const RenderFrame& frame, const UiDrawList& ui) {
         glDrawArrays(GL_TRIANGLES, 0, 3);
         glEnable(GL_DEPTH_TEST);
     }
-    glBindFramebuffer(GL_FRAMEBUFFER, _fbo);
+    glBindFramebuffer(GL_FRAMEBUFFER, FinalTarget());
     glViewport(0, 0, frame.width, frame.height);
     {
         GpuPassTimer timer(FramePhase::UiPass);
@@ -1166,6 +1191,10 @@ void GlBackend::Draw(const RenderFrame& frame, const UiDrawList& ui) {
 void GlBackend::Present() {
     if (!_drewFrame) return;
     GpuPassTimer timer(FramePhase::Present);
+    if (_toWindow) {
+        _window.Present();
+        return;
+    }
     glBindFramebuffer(GL_READ_FRAMEBUFFER, _fbo);
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
     const int w = std::max(1, _window.DrawableWidth());
@@ -1179,6 +1208,15 @@ void GlBackend::Present() {
 
 bool GlBackend::ReadLastFrame(int& width, int& height, std::vector<std::uint8_t>& rgba) {
     if (!_drewFrame) return false;
+    // A frame that went to the window is gone with the swap: draw it once more off screen. The
+    // same frame and UI give the same pixels.
+    if (_toWindow && _lastFrame) {
+        const bool profiling = FrameProfiler::Enabled();
+        FrameProfiler::SetEnabled(false);
+        DrawInto(*_lastFrame, _lastUi, false);
+        FrameProfiler::SetEnabled(profiling);
+        _toWindow = true;
+    }
     width = _fboWidth;
     height = _fboHeight;
     std::vector<std::uint8_t> bottomUp(static_cast<std::size_t>(width * height) * 4);
