@@ -24,6 +24,7 @@ StartSettings MakeStartSettings(const GameOptions& options, const Options& comma
                             : commandLine.windowed ? false
                                                    : options.displayMode != DisplayMode::Window;
     out.window.vsync = options.vsync;
+    out.window.gl = commandLine.gles ? Engine::GlChoice::Es : Engine::GlChoice::Auto;
     ApplyGraphics(options, out.render);
     out.render.msaaSamples = options.antiAliasing == AntiAliasing::Msaa4   ? 4
                              : options.antiAliasing == AntiAliasing::Msaa2 ? 2

@@ -229,12 +229,15 @@ int RunGame(const Options& options) {
 
     if (!options.replay.empty() && !inputService->StartReplay(options.replay)) return 1;
     if (!options.record.empty() && !inputService->StartRecording(options.record)) return 1;
-    ControlScheme::SetTouch(options.touch);
+    // With --pad the pad plays alone, through the desktop controller, even on a touch screen.
+    const bool touch = ControlScheme::ChooseTouch(
+        options.touch, !options.pad && Engine::Input::TouchSupported(), Engine::Input::MousePresent());
+    ControlScheme::SetTouch(touch);
     // The bot queues device events after each frame; the input service applies them at the next.
     if (options.autoplay) {
         Engine::AutoplayService::Settings bot;
         bot.tactics = options.tactics;
-        if (options.touch) {
+        if (touch) {
             bot.touch = true;
             bot.degreesPerPixel = Touchpad::kDragScale * SaveLoad::TouchpadSensitivity();
         }
@@ -249,8 +252,7 @@ int RunGame(const Options& options) {
     // Without a level to play the bot starts at the splash and goes through the menus, level
     // after level, until the frame limit.
     const bool throughMenus = options.autoplay && options.level == 0 && options.scene.empty();
-    if (throughMenus)
-        world.AddService(std::make_unique<MenuAutoplay>(*inputService, options.touch, options.pad));
+    if (throughMenus) world.AddService(std::make_unique<MenuAutoplay>(*inputService, touch, options.pad));
 
     auto& scenes = world.Scenes();
     const std::string first = FirstScene(options, scenes);

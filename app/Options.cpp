@@ -73,7 +73,8 @@ std::string Usage() {
            "                          far enemies (implies --autoplay)\n"
            "  --no-ads                switch the stand-in advertisements off\n"
            "  --touch                 play with the on-screen touch controls (the mouse is one\n"
-           "                          finger, a touch screen gives several; --autoplay taps them)\n"
+           "                          finger, a touch screen gives several; --autoplay taps them);\n"
+           "                          the default where a touch screen is the only pointer\n"
            "  --pad                   a virtual game pad is plugged in (--autoplay plays with\n"
            "                          its sticks, triggers and buttons alone)\n"
            "  --frames N              quit after N frames\n"
@@ -86,6 +87,8 @@ std::string Usage() {
            "  --resolution WxH        window or virtual screen size (default 1280x720)\n"
            "  --fullscreen            full-screen window\n"
            "  --windowed              a window, whatever the options say\n"
+           "  --gles                  draw through OpenGL ES 3.0, as on phones (the default is\n"
+           "                          OpenGL 3.3, and ES 3.0 where 3.3 cannot be had)\n"
            "  --log-file FILE         also write the log to FILE\n"
            "  --replay FILE           drive the input devices from a recorded file\n"
            "  --record FILE           record the input devices into FILE\n"
@@ -142,6 +145,8 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& given, std::
             o.fullscreen = true;
         } else if (flag == "--windowed") {
             o.windowed = true;
+        } else if (flag == "--gles") {
+            o.gles = true;
         } else if (flag == "--help" || flag == "-h") {
             o.help = true;
         } else if (flag == "--version") {

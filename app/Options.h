@@ -35,6 +35,7 @@ struct Options {
     bool noAds = false;            // the stand-in ad network stays switched off
     bool touch = false;            // play with the touch controls (the mouse is one finger)
     bool pad = false;              // a virtual pad is plugged in; the bot plays with it alone
+    bool gles = false;             // draw through OpenGL ES 3.0 even where desktop OpenGL 3.3 opens
 };
 
 /// Parses argv; on a bad flag or value returns nothing and sets `error` to one line. A value

@@ -10,6 +10,7 @@
 #include "platform/core/World.h"
 #include "platform/input/Input.h"
 #include "platform/input/InputTypes.h"
+#include "platform/input/SdlInputFeed.h"
 #include "platform/input/SdlPadService.h"
 #include "platform/navigation/NavMesh.h"
 #include "platform/physics/PhysicsTypes.h"
@@ -48,6 +49,7 @@ EngineServices AddEngineServices(World& world, std::shared_ptr<Window> window, b
     world.AddService(std::make_unique<WindowService>(window));
     auto input = std::make_unique<InputService>();
     out.input = input.get();
+    if (window && window->IsOpen()) ReportSdlPointerDevices(*input);
     world.AddService(std::move(input));
     // Pads come with a window, like the keyboard; headless runs read pads from replays only.
     if (window && window->IsOpen())

@@ -19,7 +19,12 @@ public:
 
     static void Reflect(Engine::TypeBuilder<ControlScheme>& t);
 
-    /// The process-wide choice (--touch); keyboard and mouse unless set.
+    /// Touch controls when asked for (--touch) or when a touch screen is the only pointer (a
+    /// phone); keyboard and mouse otherwise, also on a desktop with a touch screen.
+    static bool ChooseTouch(bool forced, bool touchScreen, bool mousePresent) {
+        return forced || (touchScreen && !mousePresent);
+    }
+    /// The process-wide choice, made at start; keyboard and mouse unless set.
     static void SetTouch(bool touch) { _touch = touch; }
     static bool IsTouch() { return _touch; }
 

@@ -203,6 +203,15 @@ void ReleaseFinger(SDL_FingerID id) {
 
 }  // namespace
 
+void ReportSdlPointerDevices(InputService& input) {
+    input.touchSupported = SDL_GetNumTouchDevices() > 0;
+#if defined(__ANDROID__) || (defined(__APPLE__) && TARGET_OS_IPHONE)
+    input.mousePresent = false;
+#else
+    input.mousePresent = true;  // desktops cannot tell; a desktop is assumed to have one
+#endif
+}
+
 void FeedSdlEvent(const void* sdlEvent) {
     InputService* input = InputService::Current();
     if (!input || !sdlEvent) return;
@@ -220,6 +229,7 @@ void FeedSdlEvent(const void* sdlEvent) {
         }
         case SDL_MOUSEMOTION: {
             if (e.motion.which == SDL_TOUCH_MOUSEID) return;  // touches arrive as touches
+            input->mousePresent = true;
             const WindowSize size = SizeOf(e.motion.windowID);
             const Vector2 delta{static_cast<float>(e.motion.xrel), static_cast<float>(-e.motion.yrel)};
             input->FeedDeviceEvent(InputEvent::MouseMoveTo(delta, ToScreen(e.motion.x, e.motion.y, size)));

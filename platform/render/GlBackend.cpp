@@ -1,6 +1,7 @@
-// The OpenGL 3.3 core backend. Engine space stays engine space in here: positions, normals and
-// the light direction are all left-handed; only the clip matrices (RenderMath) reach OpenGL's
-// conventions, and front faces are the clockwise ones on screen.
+// The OpenGL 3.3 core and OpenGL ES 3.0 backend: one set of shader sources and calls that both
+// have (ShaderPreamble puts each path's #version and precisions in front). Engine space stays engine space in
+// here: positions, normals and the light direction are all left-handed; only the clip matrices (RenderMath)
+// reach OpenGL's conventions, and front faces are the clockwise ones on screen.
 #include <epoxy/gl.h>
 
 #include <algorithm>
@@ -13,6 +14,7 @@
 #include "platform/core/FrameProfiler.h"
 #include "platform/core/Log.h"
 #include "platform/render/RenderFrame.h"
+#include "platform/render/ShaderPreamble.h"
 #include "platform/render/Window.h"
 
 namespace Engine {
@@ -162,7 +164,7 @@ void main() {}
 
 const char* kSkyVertex = R"(
 uniform mat4 uInverseViewProjection;
-noperspective out vec4 vFar;
+NOPERSPECTIVE out vec4 vFar;
 void main() {
     vec2 p = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2)) * 2.0 - 1.0;
     // The far-plane point is a linear function of the screen position in homogeneous form, so
@@ -173,7 +175,7 @@ void main() {
 )";
 
 const char* kSkyFragment = R"(
-noperspective in vec4 vFar;
+NOPERSPECTIVE in vec4 vFar;
 out vec4 oColor;
 uniform vec3 uCameraPosition;
 uniform vec3 uTop;
@@ -270,8 +272,9 @@ GLuint Compile(GLenum type, const std::string& source, const char* name) {
     return shader;
 }
 
-GLuint Link(const char* vertex, const char* fragment, const char* name, const char* defines = "") {
-    const std::string header = std::string("#version 330 core\n") + defines;
+GLuint Link(GlFlavour flavour, const char* vertex, const char* fragment, const char* name,
+            const char* defines = "") {
+    const std::string header = ShaderPreamble(flavour, defines);
     const GLuint vs = Compile(GL_VERTEX_SHADER, header + vertex, name);
     const GLuint fs = Compile(GL_FRAGMENT_SHADER, header + fragment, name);
     if (!vs || !fs) {
@@ -491,13 +494,14 @@ GLuint GlBackend::MakeTexture(int width, int height, const std::uint8_t* rgba, b
 }
 
 bool GlBackend::Init() {
-    _lit.id = Link(kMeshVertex, kLitFragment, "lit");
-    _terrain.id = Link(kMeshVertex, kLitFragment, "terrain", "#define TERRAIN 1\n");
-    _depth.id = Link(kMeshVertex, kDepthFragment, "depth");
-    _sky.id = Link(kSkyVertex, kSkyFragment, "sky");
-    _particle.id = Link(kParticleVertex, kParticleFragment, "particles");
-    _ui.id = Link(kUiVertex, kUiFragment, "ui");
-    _upscale.id = Link(kUpscaleVertex, kUpscaleFragment, "upscale");
+    const GlFlavour flavour = _window.Flavour();
+    _lit.id = Link(flavour, kMeshVertex, kLitFragment, "lit");
+    _terrain.id = Link(flavour, kMeshVertex, kLitFragment, "terrain", "#define TERRAIN 1\n");
+    _depth.id = Link(flavour, kMeshVertex, kDepthFragment, "depth");
+    _sky.id = Link(flavour, kSkyVertex, kSkyFragment, "sky");
+    _particle.id = Link(flavour, kParticleVertex, kParticleFragment, "particles");
+    _ui.id = Link(flavour, kUiVertex, kUiFragment, "ui");
+    _upscale.id = Link(flavour, kUpscaleVertex, kUpscaleFragment, "upscale");
     if (!_lit.id || !_terrain.id || !_depth.id || !_sky.id || !_particle.id || !_ui.id || !_upscale.id)
         return false;
 
@@ -552,8 +556,9 @@ bool GlBackend::Init() {
 
     glGenTextures(1, &_shadowMap);
     glBindTexture(GL_TEXTURE_2D, _shadowMap);
+    // 24-bit depth comes as unsigned ints on ES; desktop takes that too.
     glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, _shadowSize, _shadowSize, 0, GL_DEPTH_COMPONENT,
-                 GL_FLOAT, nullptr);
+                 GL_UNSIGNED_INT, nullptr);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
@@ -563,7 +568,8 @@ bool GlBackend::Init() {
     glGenFramebuffers(1, &_shadowFbo);
     glBindFramebuffer(GL_FRAMEBUFFER, _shadowFbo);
     glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, _shadowMap, 0);
-    glDrawBuffer(GL_NONE);
+    const GLenum noColor = GL_NONE;
+    glDrawBuffers(1, &noColor);  // ES has no glDrawBuffer
     glReadBuffer(GL_NONE);
     const bool shadowOk = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
     glBindFramebuffer(GL_FRAMEBUFFER, 0);

@@ -21,6 +21,7 @@ struct Window::Impl {
     bool videoInitialised = false;
     bool vsync = true;
     std::function<void(bool)> onFocus;
+    GlFlavour flavour = GlFlavour::Desktop;
 
     void ReportSize() const {
         int w = 0;
@@ -34,50 +35,95 @@ struct Window::Impl {
 Window::Window() : _impl(std::make_unique<Impl>()) {}
 Window::~Window() { Close(); }
 
-bool Window::Open(const WindowSettings& settings) {
-    if (IsOpen()) return true;
-    const char* hint = " Run with --headless to play without a window.";
+namespace {
+enum class OpenResult { Opened, NoDisplay, NoContext };
+
+const char* kHeadlessHint = " Run with --headless to play without a window.";
+
+// Phones and browsers offer only OpenGL ES.
+#if defined(__ANDROID__) || defined(__EMSCRIPTEN__) || (defined(__APPLE__) && TARGET_OS_IPHONE)
+constexpr bool kEsOnly = true;
+#else
+constexpr bool kEsOnly = false;
+#endif
+
+/// One attempt at a window with a context of one flavour; on failure everything is closed and
+/// `error` holds the reason (without the --headless hint).
+OpenResult TryOpen(Window& self, SDL_Window*& window, SDL_GLContext& context, bool& videoInitialised,
+                   const WindowSettings& settings, GlFlavour flavour, std::string& error) {
+    const bool es = flavour == GlFlavour::Es;
+    // On X11 an ES context comes through EGL (Mesa offers ES 3 there); desktop GL through GLX.
+    SDL_SetHint(SDL_HINT_VIDEO_X11_FORCE_EGL, es ? "1" : "0");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-        Log::Error(std::string("Window: no display to open a window on (") + SDL_GetError() + ")." + hint);
-        return false;
+        error = std::string("no display to open a window on (") + SDL_GetError() + ")";
+        return OpenResult::NoDisplay;
     }
-    _impl->videoInitialised = true;
+    videoInitialised = true;
     // With no display SDL falls back to drivers that show nothing; only take those when asked for.
     const std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
     const char* requested = SDL_getenv("SDL_VIDEODRIVER");
     if ((driver == "offscreen" || driver == "dummy") && !(requested && driver == requested)) {
-        Log::Error("Window: no display to open a window on (DISPLAY is not set or not reachable)." +
-                   std::string(hint));
-        Close();
-        return false;
+        error = "no display to open a window on (DISPLAY is not set or not reachable)";
+        self.Close();
+        return OpenResult::NoDisplay;
     }
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, es ? 0 : 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK,
+                        es ? SDL_GL_CONTEXT_PROFILE_ES : SDL_GL_CONTEXT_PROFILE_CORE);
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
 
     Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_ALLOW_HIGHDPI;
     if (settings.resizable) flags |= SDL_WINDOW_RESIZABLE;
     if (settings.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-    _impl->window = SDL_CreateWindow(settings.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                     std::max(1, settings.width), std::max(1, settings.height), flags);
-    if (!_impl->window) {
-        Log::Error(std::string("Window: cannot create the window (") + SDL_GetError() + ")." + hint);
-        Close();
+    window = SDL_CreateWindow(settings.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                              std::max(1, settings.width), std::max(1, settings.height), flags);
+    if (!window) {
+        error = std::string("cannot create the window (") + SDL_GetError() + ")";
+        self.Close();
+        return OpenResult::NoContext;
+    }
+    const char* what = es ? "OpenGL ES 3.0" : "OpenGL 3.3 core";
+    context = SDL_GL_CreateContext(window);
+    if (!context) {
+        error = std::string("no ") + what + " context (" + SDL_GetError() + ")";
+        self.Close();
+        return OpenResult::NoContext;
+    }
+    if (epoxy_is_desktop_gl() == es || epoxy_gl_version() < (es ? 30 : 33)) {
+        error = std::string("the context is not ") + what + " or newer";
+        self.Close();
+        return OpenResult::NoContext;
+    }
+    return OpenResult::Opened;
+}
+}  // namespace
+
+bool Window::Open(const WindowSettings& settings) {
+    if (IsOpen()) return true;
+    const GlChoice choice = kEsOnly ? GlChoice::Es : settings.gl;
+    std::string error;
+    OpenResult result = OpenResult::NoContext;
+    if (choice != GlChoice::Es) {
+        _impl->flavour = GlFlavour::Desktop;
+        result = TryOpen(*this, _impl->window, _impl->context, _impl->videoInitialised, settings,
+                         GlFlavour::Desktop, error);
+    }
+    if (result == OpenResult::NoContext && choice != GlChoice::Desktop) {
+        if (choice == GlChoice::Auto) Log::Info("Window: " + error + "; trying OpenGL ES 3.0");
+        std::string esError;
+        _impl->flavour = GlFlavour::Es;
+        result = TryOpen(*this, _impl->window, _impl->context, _impl->videoInitialised, settings,
+                         GlFlavour::Es, esError);
+        error = choice == GlChoice::Auto ? error + ", nor " + esError : esError;
+    }
+    if (result != OpenResult::Opened) {
+        Log::Error("Window: " + error + "." + kHeadlessHint);
+        _impl->flavour = GlFlavour::Desktop;
         return false;
     }
-    _impl->context = SDL_GL_CreateContext(_impl->window);
-    if (!_impl->context) {
-        Log::Error(std::string("Window: no OpenGL 3.3 core context (") + SDL_GetError() + ")." + hint);
-        Close();
-        return false;
-    }
-    if (epoxy_gl_version() < 33) {
-        Log::Error("Window: the OpenGL context is older than 3.3." + std::string(hint));
-        Close();
-        return false;
-    }
+    const std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
     SetVSync(settings.vsync);
     _impl->ReportSize();
 
@@ -126,6 +172,7 @@ void Window::Close() {
     _impl->window = nullptr;
     if (_impl->videoInitialised) SDL_QuitSubSystem(SDL_INIT_VIDEO);
     _impl->videoInitialised = false;
+    _impl->flavour = GlFlavour::Desktop;
 }
 
 bool Window::IsOpen() const { return _impl->window && _impl->context; }
@@ -199,6 +246,8 @@ int Window::DrawableHeight() const {
     if (IsOpen()) SDL_GL_GetDrawableSize(_impl->window, &w, &h);
     return h;
 }
+
+GlFlavour Window::Flavour() const { return _impl->flavour; }
 
 std::string Window::RendererDescription() const {
     if (!IsOpen()) return "no context";

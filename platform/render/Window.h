@@ -5,9 +5,17 @@
 #include <string>
 
 #include "platform/core/World.h"
+#include "platform/render/ShaderPreamble.h"
 #include "platform/render/Texture.h"
 
 namespace Engine {
+
+/// Which kind of OpenGL context the window asks for.
+enum class GlChoice {
+    Auto,     ///< OpenGL 3.3 core, else OpenGL ES 3.0 (one info line says why)
+    Desktop,  ///< OpenGL 3.3 core only
+    Es,       ///< OpenGL ES 3.0 only (through EGL); the only choice on phones
+};
 
 /// What the game window starts with (the command line's --resolution and --fullscreen).
 struct WindowSettings {
@@ -18,9 +26,10 @@ struct WindowSettings {
     /// Waits for the display's refresh on present (a cap on top of the target frame rate).
     bool vsync = true;
     bool resizable = true;
+    GlChoice gl = GlChoice::Auto;
 };
 
-/// The game window with its OpenGL 3.3 core context. One window per process: while open it
+/// The game window with its OpenGL 3.3 core or OpenGL ES 3.0 context. One window per process: while open it
 /// drives Screen (size, mode, sleep timeout) and Cursor (lock, visibility).
 class Window {
 public:
@@ -29,8 +38,9 @@ public:
     Window(const Window&) = delete;
     Window& operator=(const Window&) = delete;
 
-    /// Opens the window and its context. With no display (or no OpenGL 3.3) it writes one error
-    /// line that suggests --headless and returns false; nothing is left open.
+    /// Opens the window and its context (settings.gl says which). With no display, or no
+    /// context of the kind asked for, it writes one error line that suggests --headless and
+    /// returns false; nothing is left open.
     bool Open(const WindowSettings& settings);
     /// Closes the window (also done by the destructor). Screen keeps the last size.
     void Close();
@@ -59,6 +69,8 @@ public:
     /// The drawable size in pixels (what Screen reports).
     int DrawableWidth() const;
     int DrawableHeight() const;
+    /// The kind of context that opened (Desktop while closed).
+    GlFlavour Flavour() const;
     /// "renderer (version)" of the OpenGL context, for logs and benchmarks.
     std::string RendererDescription() const;
     /// Shows `icon` in the title bar and task switcher. False after one error line when the

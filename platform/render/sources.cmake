@@ -11,6 +11,7 @@ target_sources(platform PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/RenderSettings.cpp
   ${CMAKE_CURRENT_LIST_DIR}/RenderTypes.cpp
   ${CMAKE_CURRENT_LIST_DIR}/Screen.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/ShaderPreamble.cpp
   ${CMAKE_CURRENT_LIST_DIR}/Terrain.cpp
   ${CMAKE_CURRENT_LIST_DIR}/TerrainData.cpp
   ${CMAKE_CURRENT_LIST_DIR}/TestScene.cpp

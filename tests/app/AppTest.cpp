@@ -177,10 +177,12 @@ TEST(StartSettings, TheCommandLineWinsOverTheOptionsFile) {
     EXPECT_EQ(start.window.width, 800);
     EXPECT_EQ(start.window.height, 600);
     EXPECT_FALSE(start.window.fullscreen);
+    EXPECT_EQ(start.window.gl, Engine::GlChoice::Auto);
     options.displayMode = Harnvik::DisplayMode::Window;
-    start = Harnvik::MakeStartSettings(options, *Harnvik::ParseOptions({"--fullscreen"}, error));
+    start = Harnvik::MakeStartSettings(options, *Harnvik::ParseOptions({"--fullscreen", "--gles"}, error));
     EXPECT_TRUE(start.window.fullscreen);
     EXPECT_EQ(start.window.width, 1600);
+    EXPECT_EQ(start.window.gl, Engine::GlChoice::Es);
 }
 
 // Volumes, focus silence and the crosshair's colour hold from the first frame of every scene and

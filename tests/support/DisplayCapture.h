@@ -15,14 +15,17 @@
 
 namespace TestSupport {
 
-/// A fixed-size window without vsync, or null when there is no display.
-inline std::shared_ptr<Engine::Window> OpenTestWindow(int width, int height) {
+/// A fixed-size window without vsync, or null when there is no display (or no context of the
+/// kind asked for).
+inline std::shared_ptr<Engine::Window> OpenTestWindow(int width, int height,
+                                                      Engine::GlChoice gl = Engine::GlChoice::Auto) {
     auto window = std::make_shared<Engine::Window>();
     Engine::WindowSettings settings;
     settings.width = width;
     settings.height = height;
     settings.vsync = false;
     settings.resizable = false;
+    settings.gl = gl;
     if (!window->Open(settings)) window.reset();
     return window;
 }

@@ -8,6 +8,7 @@
 #include "game/common/GameTypes.h"
 #include "game/common/Tags.h"
 #include "game/flow/GameManager.h"
+#include "game/input/ControlScheme.h"
 #include "game/input/MobileInputController.h"
 #include "game/input/MobileInputControllerGN.h"
 #include "game/input/Touchpad.h"
@@ -94,6 +95,20 @@ protected:
     Touchpad* pad = nullptr;
 };
 }  // namespace
+
+// Touch controls come by themselves only where a touch screen is the only pointer.
+TEST(ControlSchemeChoice, TouchWhenAskedOrWhenTheTouchScreenIsTheOnlyPointer) {
+    struct Case {
+        bool forced, touchScreen, mouse, want;
+        const char* what;
+    };
+    for (const Case& c : {Case{false, false, true, false, "desktop"},
+                          Case{false, true, true, false, "desktop with a touch screen"},
+                          Case{false, true, false, true, "phone"},
+                          Case{false, false, false, false, "no pointer at all: keys"},
+                          Case{true, false, true, true, "--touch on a desktop"}})
+        EXPECT_EQ(Harnvik::ControlScheme::ChooseTouch(c.forced, c.touchScreen, c.mouse), c.want) << c.what;
+}
 
 TEST_F(StickAndPad, StickMapsOffsetsOntoTheSquaresEdgeWithDeadBandAndRunZone) {
     struct Case {
