@@ -1,7 +1,8 @@
 // The OpenGL 3.3 core and OpenGL ES 3.0 backend: one set of shader sources and calls that both
-// have (ShaderPreamble puts each path's #version and precisions in front). Engine space stays engine space in
-// here: positions, normals and the light direction are all left-handed; only the clip matrices (RenderMath)
-// reach OpenGL's conventions, and front faces are the clockwise ones on screen.
+// have (ShaderPreamble puts each path's #version and precisions in front). Engine space stays
+// engine space in here: positions, normals and the light direction are all left-handed; only the
+// clip matrices (RenderMath) reach OpenGL's conventions, and front faces are the clockwise ones
+// on screen.
 #include <epoxy/gl.h>
 
 #include <algorithm>
