@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -41,8 +42,19 @@ struct Frame {
 /// Draws the lit test scene, a translucent UI panel over it and a textured UI quad, in a window
 /// of the asked-for kind; nothing when that window cannot open.
 std::optional<Frame> DrawLitScene(GlChoice gl, const Engine::RenderServiceSettings& settings) {
-    auto window = TestSupport::OpenTestWindow(kWidth, kHeight, gl);
-    if (!window) return std::nullopt;
+    // The suite's display is shared with other tests that switch modes: a window that cannot
+    // open for a moment is tried again before it counts.
+    std::shared_ptr<Engine::Window> window;
+    std::vector<std::string> errors;
+    for (int attempt = 0; attempt < 3 && !window; ++attempt) {
+        Engine::LogCapture capture;
+        window = TestSupport::OpenTestWindow(kWidth, kHeight, gl);
+        errors = capture.Errors();
+    }
+    if (!window) {
+        for (const std::string& e : errors) ADD_FAILURE() << e;
+        return std::nullopt;
+    }
     Frame frame{window->Flavour(), window->RendererDescription(), {}};
     Engine::Random::InitState(7);  // the smoke plume's particles
     Engine::UiDrawList::Current().Clear();
