@@ -1,6 +1,5 @@
 #include "app/CrashHandler.h"
 
-#include <execinfo.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <unistd.h>
@@ -9,6 +8,7 @@
 #include <ctime>
 #include <string>
 
+#include "platform/core/Backtrace.h"
 #include "platform/store/StateFolder.h"
 
 namespace Harnvik {
@@ -95,9 +95,7 @@ void OnFatalSignal(int signal) {
         Put(fd, "Harnvik crashed: ");
         Put(fd, SignalName(signal));
         Put(fd, "\nbacktrace:\n");
-        void* frames[64];
-        const int count = ::backtrace(frames, 64);
-        ::backtrace_symbols_fd(frames, count, fd);
+        Engine::Backtrace::Write(fd);
         ::fsync(fd);
         ::close(fd);
         Put(STDERR_FILENO, "harnvik: crashed with ");
@@ -128,9 +126,7 @@ void CrashHandler::Install() {
 #endif
 #endif
     SetFolder(Engine::StateFolder::Path());
-    // The first backtrace() loads the unwinder, which must not happen inside the handler.
-    void* warm[1];
-    ::backtrace(warm, 1);
+    Engine::Backtrace::Prepare();
     // A stack overflow leaves no stack to handle it on: give the handler its own.
     stack_t stack{};
     stack.ss_sp = g_alternateStack;

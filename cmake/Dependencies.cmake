@@ -15,7 +15,13 @@ target_include_directories(harnvik_recast SYSTEM INTERFACE ${RECAST_INCLUDE_DIR}
 target_link_libraries(harnvik_recast INTERFACE ${DETOUR_CROWD_LIBRARY} ${DETOUR_LIBRARY} ${RECAST_LIBRARY})
 
 find_package(SDL2 REQUIRED CONFIG)
-pkg_check_modules(EPOXY REQUIRED IMPORTED_TARGET epoxy)
+if(HARNVIK_GL_ES_HEADERS)
+  # Android's NDK names the ES 3 library GLESv3; Mesa and Emscripten serve ES 3 from GLESv2.
+  find_library(GLES_LIBRARY NAMES GLESv3 GLESv2 REQUIRED)
+  find_library(EGL_LIBRARY EGL REQUIRED)
+else()
+  pkg_check_modules(EPOXY REQUIRED IMPORTED_TARGET epoxy)
+endif()
 find_package(OpenAL REQUIRED)
 pkg_check_modules(STB REQUIRED IMPORTED_TARGET stb)
 find_package(nlohmann_json 3.11 REQUIRED CONFIG)

@@ -1,6 +1,7 @@
 target_sources(platform PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/Application.cpp
   ${CMAKE_CURRENT_LIST_DIR}/Asset.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/Backtrace.cpp
   ${CMAKE_CURRENT_LIST_DIR}/Component.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ContentFolder.cpp
   ${CMAKE_CURRENT_LIST_DIR}/FrameProfiler.cpp

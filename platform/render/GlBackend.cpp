@@ -3,7 +3,6 @@
 // engine space in here: positions, normals and the light direction are all left-handed; only the
 // clip matrices (RenderMath) reach OpenGL's conventions, and front faces are the clockwise ones
 // on screen.
-#include <epoxy/gl.h>
 
 #include <algorithm>
 #include <cmath>
@@ -14,6 +13,7 @@
 
 #include "platform/core/FrameProfiler.h"
 #include "platform/core/Log.h"
+#include "platform/render/GlApi.h"
 #include "platform/render/RenderFrame.h"
 #include "platform/render/ShaderPreamble.h"
 #include "platform/render/Window.h"

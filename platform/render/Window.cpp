@@ -1,7 +1,6 @@
 #include "platform/render/Window.h"
 
 #include <SDL.h>
-#include <epoxy/gl.h>
 
 #include <algorithm>
 #include <utility>
@@ -11,6 +10,7 @@
 #include "platform/core/Log.h"
 #include "platform/input/SdlInputFeed.h"
 #include "platform/render/Cursor.h"
+#include "platform/render/GlApi.h"
 #include "platform/render/Screen.h"
 
 namespace Engine {
@@ -91,7 +91,7 @@ OpenResult TryOpen(Window& self, SDL_Window*& window, SDL_GLContext& context, bo
         self.Close();
         return OpenResult::NoContext;
     }
-    if (epoxy_is_desktop_gl() == es || epoxy_gl_version() < (es ? 30 : 33)) {
+    if (GlApi::IsDesktop() == es || GlApi::Version() < (es ? 30 : 33)) {
         error = std::string("the context is not ") + what + " or newer";
         self.Close();
         return OpenResult::NoContext;
