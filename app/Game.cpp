@@ -208,6 +208,9 @@ int RunGame(const Options& options) {
         if (const auto icon = Engine::Texture::LoadFile(Engine::Assets::ContentPath("icons/icon-64.png")))
             window->SetIcon(*icon);
     }
+    // A phone's notch and bars tried on a desktop; where the system reports them, that stays.
+    if (const auto& s = options.safeArea; s[0] || s[1] || s[2] || s[3])
+        Engine::Screen::SetSafeAreaInsets({s[0], s[1], s[2], s[3]});
 
     const Engine::EngineServices services =
         Engine::AddEngineServices(world, window, options.headless, start.render);

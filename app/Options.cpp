@@ -24,6 +24,21 @@ bool ParseResolution(const std::string& text, int& w, int& h) {
     return ParseNumber(text.substr(0, x), w) && ParseNumber(text.substr(x + 1), h) && w >= 64 && h >= 64 &&
            w <= 16384 && h <= 16384;
 }
+// "L,T,R,B": four whole numbers of pixels, 0 to 4096 each.
+bool ParseInsets(const std::string& text, std::array<int, 4>& out) {
+    std::array<int, 4> values{};
+    std::size_t start = 0;
+    for (std::size_t i = 0; i < 4; ++i) {
+        const auto comma = text.find(',', start);
+        const bool last = i == 3;
+        if (last != (comma == std::string::npos)) return false;
+        const std::string part = text.substr(start, last ? std::string::npos : comma - start);
+        if (!ParseNumber(part, values[i]) || values[i] < 0 || values[i] > 4096) return false;
+        start = comma + 1;
+    }
+    out = values;
+    return true;
+}
 // Why `path` cannot be written, or empty when it can: an existing regular file must be writable,
 // a new one needs a writable folder. Nothing is created.
 std::string WhyNotWritable(const std::string& path) {
@@ -87,6 +102,8 @@ std::string Usage() {
            "  --resolution WxH        window or virtual screen size (default 1280x720)\n"
            "  --fullscreen            full-screen window\n"
            "  --windowed              a window, whatever the options say\n"
+           "  --safe-area L,T,R,B     keep the UI this many pixels off the left, top, right and\n"
+           "                          bottom edges, as a phone's notch or system bars ask\n"
            "  --gles                  draw through OpenGL ES 3.0, as on phones (the default is\n"
            "                          OpenGL 3.3, and ES 3.0 where 3.3 cannot be had)\n"
            "  --log-file FILE         also write the log to FILE\n"
@@ -203,6 +220,15 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& given, std::
             if (!value(o.replay)) return std::nullopt;
         } else if (flag == "--record") {
             if (!value(o.record)) return std::nullopt;
+        } else if (flag == "--safe-area") {
+            if (!value(v)) return std::nullopt;
+            if (!ParseInsets(v, o.safeArea)) {
+                error =
+                    "--safe-area wants four pixel counts LEFT,TOP,RIGHT,BOTTOM (0 to 4096) such as "
+                    "132,0,0,0, got '" +
+                    v + "'";
+                return std::nullopt;
+            }
         } else if (flag == "--resolution") {
             if (!value(v)) return std::nullopt;
             if (!ParseResolution(v, o.width, o.height)) {

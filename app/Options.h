@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -36,6 +37,8 @@ struct Options {
     bool touch = false;            // play with the touch controls (the mouse is one finger)
     bool pad = false;              // a virtual pad is plugged in; the bot plays with it alone
     bool gles = false;             // draw through OpenGL ES 3.0 even where desktop OpenGL 3.3 opens
+    // Pixels the UI keeps off the left, top, right and bottom edges (--safe-area).
+    std::array<int, 4> safeArea{};
 };
 
 /// Parses argv; on a bad flag or value returns nothing and sets `error` to one line. A value

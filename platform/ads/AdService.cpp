@@ -153,7 +153,7 @@ void AdService::BuildOverlay() {
     _banner = banner;
 
     Node* card = _world.CreateNode("AdCard", root);
-    Place(card, {0, 0}, {1, 1}, {0, 0}, {0, 0});
+    Place(card, {0, 0}, {1, 1}, {0, 0}, {0, 0})->anchorToScreen = true;  // under a notch too
     card->AddComponent<Image>()->color = Color{0.02f, 0.02f, 0.03f, 0.94f};
     Node* panel = _world.CreateNode("Panel", card);
     Place(panel, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {720, 420});

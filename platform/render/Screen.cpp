@@ -10,6 +10,7 @@ struct State {
     int height = 720;
     bool fullscreen = false;
     int sleepTimeout = Screen::NeverSleep;
+    Screen::Insets safeInsets;
     Screen::Backend backend;
 };
 State& S() {
@@ -54,6 +55,14 @@ void Screen::ReportSize(int width, int height, bool fullscreen) {
     if (width >= 1) S().width = width;
     if (height >= 1) S().height = height;
     S().fullscreen = fullscreen;
+}
+
+Screen::Insets Screen::SafeAreaInsets() { return S().safeInsets; }
+
+void Screen::SetSafeAreaInsets(Insets insets) {
+    auto positive = [](int v) { return v > 0 ? v : 0; };
+    S().safeInsets = {positive(insets.left), positive(insets.top), positive(insets.right),
+                      positive(insets.bottom)};
 }
 
 void Screen::SetBackend(Backend backend) { S().backend = std::move(backend); }

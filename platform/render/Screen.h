@@ -37,6 +37,19 @@ public:
     static int SleepTimeout();
     static void SetSleepTimeout(int seconds);
 
+    /// Pixels along each edge that a notch, a rounded corner or a system bar may cover; the UI
+    /// keeps its canvases inside the rest (the safe area). All zero on desktops.
+    struct Insets {
+        int left = 0;
+        int top = 0;
+        int right = 0;
+        int bottom = 0;
+    };
+    static Insets SafeAreaInsets();
+    /// Set by the platform layer where the system reports them, or by --safe-area to try a
+    /// phone's layout on a desktop. Negative values count as 0.
+    static void SetSafeAreaInsets(Insets insets);
+
     // ---- for the window (engine-internal) ----
     /// The window reports its current drawable size and mode here.
     static void ReportSize(int width, int height, bool fullscreen);

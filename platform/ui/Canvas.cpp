@@ -5,6 +5,7 @@
 #include "platform/core/Log.h"
 #include "platform/core/Mathf.h"
 #include "platform/core/Node.h"
+#include "platform/render/Screen.h"
 #include "platform/ui/UiService.h"
 
 namespace Engine {
@@ -22,15 +23,34 @@ float Canvas::ScaleFactor() const {
     return scaler && scaler->Enabled() ? scaler->ComputeScaleFactor(UiService::ScreenSize()) : 1.0f;
 }
 
-RectPlacement Canvas::ScreenPlacement() const {
-    const Vector2 screen = UiService::ScreenSize();
-    const float k = ScaleFactor();
+Rect Canvas::SafeArea(Vector2 screen) {
+    const Screen::Insets in = Screen::SafeAreaInsets();
+    // Insets that would leave less than half the screen are shrunk in proportion.
+    auto cut = [](float size, float a, float b, float& low, float& high) {
+        const float limit = size * 0.5f;
+        const float k = a + b > limit ? limit / (a + b) : 1.0f;
+        low = a * k;
+        high = b * k;
+    };
+    float left = 0, right = 0, bottom = 0, top = 0;
+    cut(screen.x, static_cast<float>(in.left), static_cast<float>(in.right), left, right);
+    cut(screen.y, static_cast<float>(in.bottom), static_cast<float>(in.top), bottom, top);
+    return Rect(left, bottom, screen.x - left - right, screen.y - bottom - top);
+}
+
+namespace {
+RectPlacement PlacementOver(Rect area, float k) {
     RectPlacement p;
     p.valid = true;
-    p.local = Rect(-screen.x / k * 0.5f, -screen.y / k * 0.5f, screen.x / k, screen.y / k);
-    p.origin = {screen.x * 0.5f, screen.y * 0.5f};
+    p.local = Rect(-area.width / k * 0.5f, -area.height / k * 0.5f, area.width / k, area.height / k);
+    p.origin = area.Center();
     p.scale = {k, k};
     return p;
+}
+}  // namespace
+
+RectPlacement Canvas::ScreenPlacement() const {
+    return PlacementOver(SafeArea(UiService::ScreenSize()), ScaleFactor());
 }
 
 void CanvasScaler::Reflect(TypeBuilder<CanvasScaler>& t) {

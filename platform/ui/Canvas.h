@@ -7,11 +7,12 @@
 
 namespace Engine {
 
-/// The root of a screen-space overlay UI: its rectangle is the whole screen, divided by the
-/// scale of a CanvasScaler on the same node. Canvases draw in ascending sort order (equal
-/// orders in scene order), so a higher order is on top and receives the pointer first.
-/// A Canvas below another Canvas is laid out as an ordinary rectangle and draws with its root.
-/// A disabled root Canvas hides its whole tree.
+/// The root of a screen-space overlay UI: its rectangle is the screen's safe area (the whole
+/// screen unless a notch or system bar takes edges away, see Screen::SafeAreaInsets), divided by
+/// the scale of a CanvasScaler on the same node; the scale follows the whole screen's size. Canvases draw in
+/// ascending sort order (equal orders in scene order), so a higher order is on top and receives the pointer
+/// first. A Canvas below another Canvas is laid out as an ordinary rectangle and draws with its root. A
+/// disabled root Canvas hides its whole tree.
 class Canvas : public Component {
 public:
     int sortOrder = 0;
@@ -22,8 +23,12 @@ public:
     bool IsRootCanvas() const;
     /// Screen pixels per UI unit (the scaler's factor, or 1 without a scaler).
     float ScaleFactor() const;
-    /// The screen placement of a root canvas: pivot at the screen centre, size screen / scale.
+    /// The screen placement of a root canvas: pivot at the safe area's centre, size safe area /
+    /// scale.
     RectPlacement ScreenPlacement() const;
+    /// The safe area in screen pixels (origin lower left) for a screen of `screen` pixels: the
+    /// insets taken off, each pair cut back so at least half the screen remains.
+    static Rect SafeArea(Vector2 screen);
 };
 
 enum class CanvasScaleMode {

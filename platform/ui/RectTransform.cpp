@@ -6,6 +6,7 @@
 #include "platform/core/Node.h"
 #include "platform/core/Quaternion.h"
 #include "platform/ui/Canvas.h"
+#include "platform/ui/UiService.h"
 
 namespace Engine {
 
@@ -58,7 +59,8 @@ void RectTransform::Reflect(TypeBuilder<RectTransform>& t) {
         .Field("anchorMax", &RectTransform::anchorMax)
         .Field("pivot", &RectTransform::pivot)
         .Field("anchoredPosition", &RectTransform::anchoredPosition)
-        .Field("sizeDelta", &RectTransform::sizeDelta);
+        .Field("sizeDelta", &RectTransform::sizeDelta)
+        .Field("anchorToScreen", &RectTransform::anchorToScreen);
 }
 
 RectPlacement RectTransform::PlaceIn(const RectPlacement& parent, Vector2 scale, float roll) const {
@@ -90,6 +92,18 @@ RectPlacement PlaceChild(const RectPlacement& parent, const Node& child) {
     const auto* rect = child.GetComponent<RectTransform>();
     if (!rect) return parent;
     const Vector3 s = child.LocalScale();
+    if (rect->anchorToScreen) {
+        // The parent's scale (the canvas's, with its ancestors'), over the whole screen, unturned.
+        const Vector2 screen = UiService::ScreenSize();
+        RectPlacement whole;
+        whole.valid = parent.valid;
+        whole.scale = parent.scale;
+        const float w = parent.scale.x != 0.0f ? screen.x / parent.scale.x : 0.0f;
+        const float h = parent.scale.y != 0.0f ? screen.y / parent.scale.y : 0.0f;
+        whole.local = Rect(-w * 0.5f, -h * 0.5f, w, h);
+        whole.origin = screen * 0.5f;
+        return rect->PlaceIn(whole, {s.x, s.y}, UiRoll(child));
+    }
     return rect->PlaceIn(parent, {s.x, s.y}, UiRoll(child));
 }
 

@@ -52,6 +52,11 @@ public:
     Vector2 pivot{0.5f, 0.5f};
     Vector2 anchoredPosition;
     Vector2 sizeDelta{100.0f, 100.0f};
+    /// Laid out in the whole screen (in its canvas's units) instead of its parent's rectangle:
+    /// anchors, pivot, offsets, scale and turn apply as usual. For what must ignore the safe area
+    /// that canvases keep to: shades and backgrounds reaching under a notch, the crosshair on the
+    /// view's centre.
+    bool anchorToScreen = false;
 
     static void Reflect(TypeBuilder<RectTransform>& t);
 

@@ -292,6 +292,27 @@ TEST(VehicleTelemetry, F4ShowsTheDrivenCarsWheelsAndSpeed) {
     EXPECT_TRUE(telemetry->Shown()) << "the next drive shows it again";
 }
 
+TEST(Options, SafeAreaTakesFourPixelCounts) {
+    struct Case {
+        const char* value;
+        bool ok;
+        std::array<int, 4> want;
+    };
+    for (const Case& c :
+         {Case{"132,0,0,0", true, {132, 0, 0, 0}}, Case{"1,2,3,4", true, {1, 2, 3, 4}},
+          Case{"1,2,3", false, {}}, Case{"1,2,3,4,5", false, {}}, Case{"-1,0,0,0", false, {}},
+          Case{"1,,3,4", false, {}}, Case{"a,b,c,d", false, {}}, Case{"5000,0,0,0", false, {}}}) {
+        std::string error;
+        const auto options = Harnvik::ParseOptions({"--safe-area", c.value}, error);
+        EXPECT_EQ(options.has_value(), c.ok) << c.value;
+        if (options) {
+            EXPECT_EQ(options->safeArea, c.want) << c.value;
+        } else {
+            EXPECT_NE(error.find("--safe-area"), std::string::npos) << error;
+        }
+    }
+}
+
 // "--flag=value" means "--flag value"; flags without a value refuse one.
 TEST(Options, ValuesAfterAnEqualsSign) {
     std::string error;

@@ -46,6 +46,13 @@ def fill():
     return rect((0, 0), (1, 1))
 
 
+def full_screen():
+    """A shade or background: the whole screen, also under a notch (the canvas keeps to the safe area)."""
+    r = fill()
+    r["anchorToScreen"] = True
+    return r
+
+
 def centre(pos, size):
     return rect((0.5, 0.5), (0.5, 0.5), pos, size)
 
@@ -186,14 +193,15 @@ def home_panel():
              ("Settings", M, "SettingsPreviewOn"), ("Rate us", M, "RateUs"), ("More games", M, "MoreGames"),
              ("Quit", M, "Exit")]
     children = [
-        image("Shade", fill(), [0.04, 0.05, 0.07, 0.55], raycast=False),
+        image("Shade", full_screen(), [0.04, 0.05, 0.07, 0.55], raycast=False),
         label("Title", rect((0.5, 1), (0.5, 1), (0, -150), (900, 110)), "HARNVIK", 80, ACCENT),
         label("Subtitle", rect((0.5, 1), (0.5, 1), (0, -215), (900, 40)), "sixty levels, one yard, no mercy", 24,
               [0.9, 0.9, 0.9, 0.85]),
     ]
     for i, (text, target, method) in enumerate(items):
         name = text.replace(" ", "") + "Button"
-        children.append(button(name, centre((0, 40 - i * 66), (340, 54)), text, target, method,
+        # Six buttons in 360 units: they fit under the subtitle on a 20:9 phone with a system bar.
+        children.append(button(name, centre((0, 30 - i * 60), (340, 50)), text, target, method,
                                color=ACCENT if i == 0 else BUTTON))
     # The desktop options (controls, graphics, sound) open from the upper right corner.
     children.append(button("OptionsButton", rect((1, 1), (1, 1), (-120, -50), (200, 50)), "Options",
@@ -208,7 +216,7 @@ def back_button(target, method, name="BackButton"):
 def settings_panel():
     p = "/CanvasMain/SettingsPanel"
     children = [
-        image("Shade", fill(), DARK),
+        image("Shade", full_screen(), DARK),
         label("Title", rect((0.5, 1), (0.5, 1), (0, -110), (600, 60)), "Settings", 44, ACCENT),
         back_button(M, "HomePreviewOn"),
         label("AutoShootLabel", centre((-150, 120), (400, 44)), "Auto-shoot", 28, align="MiddleLeft"),
@@ -253,7 +261,7 @@ def location_panel():
              "_information": info}],
             "children": [image("Picture", fill(), colour, raycast=False, active=False, children=[
                 label("Name", fill(), name, 48)])]})
-    children = [image("Shade", fill(), DARK), label("Title", rect((0.5, 1), (0.5, 1), (0, -110), (600, 60)),
+    children = [image("Shade", full_screen(), DARK), label("Title", rect((0.5, 1), (0.5, 1), (0, -110), (600, 60)),
                                                     "Locations", 44, ACCENT),
                 back_button(M, "HomePreviewOn")]
     children += locations
@@ -331,7 +339,7 @@ def level_canvas():
             buttons.append(b)
         pages.append({"name": "Page%d" % (page + 1), "components": [fill()], "children": buttons})
     children = [
-        image("Background", fill(), [0.07, 0.09, 0.11, 1]),
+        image("Background", full_screen(), [0.07, 0.09, 0.11, 1]),
         label("Title", rect((0.5, 1), (0.5, 1), (0, -108), (600, 56)), "Select level", 44, ACCENT),
         back_button(LS, "home"),
         label("PageText", rect((0.5, 0), (0.5, 0), (0, 50), (400, 40)), "Levels 1-20", 24),

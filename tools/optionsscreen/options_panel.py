@@ -101,10 +101,11 @@ def options_screen(path, hide, close_on_resume=False):
     import controls_panel  # here: it builds on this module's helpers
     panel = path + "/Panel"
     children = [
-        _image("Shade", _rect((0, 0), (1, 1)), DARK),
+        _image("Shade", dict(_rect((0, 0), (1, 1)), anchorToScreen=True), DARK),  # under a notch too
         _label("Title", _rect((0.5, 1), (0.5, 1), (0, -60), (600, 60)), "Options", 42, ACCENT),
         _button("BackButton", _rect((0, 1), (0, 1), (110, -50), (160, 50)), "Back", path, "Back"),
-        _label("Note", _centre((0, -320), (1100, 30)), NOTE, 18, DIM),
+        # Kept to the bottom edge: a phone's wider screen leaves the canvas fewer units of height.
+        _label("Note", _rect((0.5, 0), (0.5, 0), (0, 30), (1100, 30)), NOTE, 18, DIM),
     ]
     # Under the shortest column: the key bindings, a screen of their own over this panel.
     column = min(range(len(CONTROLS)), key=lambda c: len(CONTROLS[c][1]))

@@ -626,6 +626,10 @@ def load_panels():
     keep = ["ReloadHint", "CarHint", "PausePanel", "GameOverPanel", "VictoryPanel", "LoadingPanel"]
     panels = [c for c in canvas["children"] if c["name"] in keep]
     # The pause panel also opens the options and quits the game.
+    # Their dark shades reach under a notch; the canvas keeps everything else to the safe area.
+    for panel in panels:
+        if panel["name"].endswith("Panel"):
+            panel["components"][0]["anchorToScreen"] = True
     pause = next(c for c in panels if c["name"] == "PausePanel")
     for name, text, method, y in (("OptionsButton", "Options", "Open", -170), ("QuitButton", "Quit", "Quit", -240)):
         pause["children"].append({"name": name, "components": [
@@ -679,6 +683,12 @@ def radar_node():
         {"type": "Radar", "_radarRadius": 60, "_player": "/Player"}]}
 
 
+def screen_centred(node):
+    """On the screen's centre, where the camera aims, whatever safe area the canvas keeps to."""
+    node["components"][0]["anchorToScreen"] = True
+    return node
+
+
 def canvas():
     hud = [
         label("Help", (0, 1), (0, 1), (560, -24), (1100, 32),
@@ -686,7 +696,7 @@ def canvas():
               "LMB fire, Esc pause", 18,
               (1, 1, 1, 0.85), "MiddleLeft"),
         label("BulletCount", (1, 0), (1, 0), (-110, 40), (200, 40), "90/30", 28, (1, 1, 1, 0.9)),
-        label("Crosshair", (0.5, 0.5), (0.5, 0.5), (0, 0), (40, 40), "+", 30, (1, 1, 1, 0.9)),
+        screen_centred(label("Crosshair", (0.5, 0.5), (0.5, 0.5), (0, 0), (40, 40), "+", 30, (1, 1, 1, 0.9))),
         {"name": "HealthBar", "components": [
             rect((0, 0), (0, 0), (170, 40), (260, 22)),
             {"type": "Image", "color": [0.1, 0.1, 0.1, 0.7], "raycastTarget": False},
@@ -696,7 +706,7 @@ def canvas():
                                             {"type": "Image", "color": [0.75, 0.12, 0.1, 0.95],
                                              "raycastTarget": False}]},
             label("Label", (0, 0), (1, 1), (0, 0), (0, 0), "HEALTH", 15, (1, 1, 1, 0.9))]},
-        {"name": "HitMarkers", "components": [rect((0.5, 0.5), (0.5, 0.5), (0, 0), (400, 400))]},
+        screen_centred({"name": "HitMarkers", "components": [rect((0.5, 0.5), (0.5, 0.5), (0, 0), (400, 400))]}),
         radar_node(),
     ]
     return {"name": "Canvas", "components": [
@@ -710,10 +720,10 @@ def canvas():
 # Layout in canvas units (the canvas scales 1280 x 720 units to the screen, matching width and
 # height halfway). Controls keep SAFE_X units from the left and right edges (notches, rounded
 # corners, the thumb's rest) and SAFE_Y from the top and bottom; check_touch_layout() proves it
-# at a desktop's 1280 x 720 and a phone's 2400 x 1080.
+# at a desktop's 1280 x 720 and phones' 2340 x 1080 and 2400 x 1080.
 SAFE_X, SAFE_Y = 64, 24
 BUTTON = 100                      # a thumb: about 11 mm on a 6.5" phone at 2400 x 1080
-TOUCH_SIZES = [(1280, 720), (2400, 1080)]
+TOUCH_SIZES = [(1280, 720), (2340, 1080), (2400, 1080)]
 # The action buttons' grid from the lower right corner: the fire column, then two more.
 COL = (-SAFE_X - 96, -SAFE_X - 250, -SAFE_X - 380)
 ROW = (90, 220, 350)

@@ -187,6 +187,48 @@ TEST_F(RectLayout, ScreenPointToLocalPointIsMeasuredFromThePivotInUiUnits) {
     }
 }
 
+TEST_F(RectLayout, CanvasesKeepToTheSafeAreaAndScreenAnchoredRectsReachTheEdges) {
+    struct Case {
+        const char* name;
+        Screen::Insets insets;
+        Rect safe;  // screen pixels of the 1280x720 screen
+    };
+    const Case cases[] = {
+        {"no insets", {}, {0, 0, 1280, 720}},
+        {"notch on the left", {100, 0, 0, 0}, {100, 0, 1180, 720}},
+        {"notch right, bar below", {0, 0, 80, 40}, {0, 40, 1200, 680}},
+        {"negative insets count as none", {-50, -1, 0, 0}, {0, 0, 1280, 720}},
+        // More than half the screen asked for: both sides shrink in proportion to half.
+        {"insets past half the screen", {600, 0, 200, 0}, {480, 0, 640, 720}},
+    };
+    Canvas* canvas = MakeCanvas("Canvas");
+    canvas->GetNode().AddComponent<CanvasScaler>();  // 1280x720 reference: factor 1
+    RectTransform* corner = MakeRect(world, "Corner", &canvas->GetNode(), {0, 0}, {100, 100});
+    corner->anchorMin = corner->anchorMax = corner->pivot = {1, 1};
+    RectTransform* panel = MakeRect(world, "Panel", &canvas->GetNode(), {0, 0}, {200, 100});
+    RectTransform* shade = MakeRect(world, "Shade", &panel->GetNode(), {0, 0}, {0, 0});
+    shade->anchorMin = {0, 0};
+    shade->anchorMax = {1, 1};
+    shade->anchorToScreen = true;
+    // A mark on the screen's centre whatever the safe area (the crosshair).
+    RectTransform* mark = MakeRect(world, "Mark", &panel->GetNode(), {0, 0}, {40, 40});
+    mark->anchorToScreen = true;
+    RectTransform* onShade = MakeRect(world, "OnShade", &shade->GetNode(), {0, 0}, {50, 50});
+    onShade->anchorMin = onShade->anchorMax = onShade->pivot = {0, 0};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Screen::SetSafeAreaInsets(c.insets);
+        ExpectRect(canvas->GetNode().GetComponent<RectTransform>()->GetWorldRect(), c.safe.x, c.safe.y,
+                   c.safe.width, c.safe.height);
+        ExpectRect(corner->GetWorldRect(), c.safe.XMax() - 100, c.safe.YMax() - 100, 100, 100);
+        EXPECT_FLOAT_EQ(canvas->ScaleFactor(), 1.0f) << "the scale follows the whole screen";
+        ExpectRect(shade->GetWorldRect(), 0, 0, 1280, 720);
+        ExpectRect(onShade->GetWorldRect(), 0, 0, 50, 50);
+        ExpectRect(mark->GetWorldRect(), 620, 340, 40, 40);
+    }
+    Screen::SetSafeAreaInsets({});
+}
+
 TEST_F(RectLayout, SetSizeAccountsForStretchedAnchors) {
     Canvas* canvas = MakeCanvas("Canvas");
     RectTransform* bar = MakeRect(world, "Bar", &canvas->GetNode(), {0, 0}, {0, 0});
