@@ -34,7 +34,7 @@ def _binding_button(name, r, text):
 def controls_screen(path, hide, close_on_resume=False):
     panel = path + "/Panel"
     children = [
-        _image("Shade", _rect((0, 0), (1, 1)), DARK),
+        _image("Shade", dict(_rect((0, 0), (1, 1)), anchorToScreen=True), DARK),  # under a notch too
         _label("Title", _rect((0.5, 1), (0.5, 1), (0, -60), (600, 60)), "Controls", 42, ACCENT),
         _button("BackButton", _rect((0, 1), (0, 1), (110, -50), (160, 50)), "Back", path, "Back"),
         _label("Note", _centre((0, 232), (1100, 30)),
@@ -51,10 +51,12 @@ def controls_screen(path, hide, close_on_resume=False):
             children.append(_binding_button(button, _centre((x + 40 + slot * 170, y), (160, 44)), text))
             buttons.append(panel + "/" + button)
     children += [
-        _label("Message", _centre((0, -238), (1100, 34)), "", 22, ACCENT),
-        _button("ResetButton", _centre((0, -296), (300, 50)), "Reset to defaults", path, "ResetToDefaults"),
+        # Kept to the bottom edge: a phone's wider screen leaves the canvas fewer units of height.
+        _label("Message", _rect((0.5, 0), (0.5, 0), (0, 82), (1100, 34)), "", 22, ACCENT),
+        _button("ResetButton", _rect((0.5, 0), (0.5, 0), (0, 36), (300, 50)), "Reset to defaults", path,
+                "ResetToDefaults"),
         # Over everything while a binding waits for its key, so a click binds instead of pressing.
-        {"name": "Capture", "active": False, "components": [_rect((0, 0), (1, 1)),
+        {"name": "Capture", "active": False, "components": [dict(_rect((0, 0), (1, 1)), anchorToScreen=True),
                                                            {"type": "Image", "color": [0, 0, 0, 0.55]}],
          "children": [_label("Prompt", _centre((0, 0), (1100, 60)), "", 30, WHITE)]},
     ]
