@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <string>
+#include <string_view>
+#include <utility>
 
 #include "game/common/Tags.h"
 #include "game/flow/GameManager.h"
@@ -36,6 +38,39 @@ std::string BoundLabel(Action action) {
     return pad ? pad->Label() : std::string();
 }
 
+// A bound key's name, shortened for the one-line help: "Shift", "LMB", "Esc".
+std::string HelpLabel(Action action) {
+    const std::string label = BoundLabel(action);
+    const std::pair<std::string_view, std::string_view> shorter[] = {
+        {"Left Shift", "Shift"}, {"Left Mouse", "LMB"}, {"Right Mouse", "RMB"}, {"Escape", "Esc"}};
+    for (const auto& [longName, shortName] : shorter)
+        if (label == longName) return std::string(shortName);
+    return label;
+}
+
+// "WASD move, Shift run, ..., Esc pause" from the bound keys ("Up/Left/Down/Right move" when a
+// name is longer than one letter); an action without a binding is left out.
+std::string HelpLineFromBindings() {
+    const std::string keys[] = {HelpLabel(Action::MoveForward), HelpLabel(Action::MoveLeft),
+                                HelpLabel(Action::MoveBack), HelpLabel(Action::MoveRight)};
+    const bool letters =
+        std::all_of(std::begin(keys), std::end(keys), [](const std::string& k) { return k.size() == 1; });
+    std::string line;
+    for (const std::string& key : keys) line += (line.empty() || letters ? "" : "/") + key;
+    line += " move";
+    const std::pair<Action, const char*> parts[] = {
+        {Action::Run, " run"},       {Action::Jump, " jump"},       {Action::Crouch, " crouch"},
+        {Action::Reload, " reload"}, {Action::Grenade, " grenade"}, {Action::Use, " car"},
+        {Action::Brake, " brake"},   {Action::Fire, " fire"},       {Action::Pause, " pause"},
+    };
+    for (const auto& [action, what] : parts) {
+        if (action == Action::Fire) line += ", mouse look";
+        const std::string label = HelpLabel(action);
+        if (!label.empty()) line += ", " + label + what;
+    }
+    return line;
+}
+
 // The movement bindings become the keys of the two movement axes (read at the next frame).
 void ApplyMovementKeys() {
     Engine::InputService* input = Engine::InputService::Current();
@@ -59,6 +94,7 @@ void DesktopInputController::Reflect(Engine::TypeBuilder<DesktopInputController>
     t.Field("_mouseSensitivity", &DesktopInputController::_mouseSensitivity)
         .Field("_showInputInformation", &DesktopInputController::_showInputInformation)
         .Field("_availableCarText", &DesktopInputController::_availableCarText)
+        .Field("_helpText", &DesktopInputController::_helpText)
         .State("canUpdateVariables", &DesktopInputController::canUpdateVariables);
 }
 
@@ -93,6 +129,7 @@ void DesktopInputController::UpdateVariables() {
     const PlayerBehaviour* player = _playerBehaviour.Get();
     const bool driving = player && player->IsDrivingCar();
     ApplyMovementKeys();
+    RefreshHelpText();
     if (canUpdateVariables) {
         InputController::UpdateVariables();
         _horizontalMovementVar = _horizontalCarMovementVar = Input::GetAxis("Horizontal");
@@ -197,6 +234,19 @@ void DesktopInputController::ApplyPadButtons() {
         WeaponIndex = (std::max(_playerBehaviour->CurrentWeaponIndex(), 0) + 1) % count;
         _isChangeWeaponPressed = true;
     }
+}
+
+void DesktopInputController::RefreshHelpText() {
+    Engine::Text* help = _helpText.Get();
+    if (!help) return;
+    if (!_helpTextRead) {
+        _sceneHelpText = help->text;
+        _helpTextBindings = KeyBindings::Defaults();
+        _helpTextRead = true;
+    }
+    if (Bindings() == _helpTextBindings) return;
+    _helpTextBindings = Bindings();
+    help->text = _helpTextBindings == KeyBindings::Defaults() ? _sceneHelpText : HelpLineFromBindings();
 }
 
 void DesktopInputController::ShowAvailableCarUI() {

@@ -1,6 +1,9 @@
 #pragma once
 
+#include <string>
+
 #include "game/input/InputController.h"
+#include "game/input/KeyBindings.h"
 #include "platform/input/Input.h"
 
 namespace Engine {
@@ -23,6 +26,10 @@ public:
     float _mouseSensitivity = 4.0f;
     bool _showInputInformation = true;
     Engine::Ref<Engine::Text> _availableCarText;
+    /// The on-screen help line. Kept as the scene wrote it while the bindings are the defaults;
+    /// otherwise rewritten from the bound keys, checked every frame so a rebinding made from the
+    /// pause panel shows at once.
+    Engine::Ref<Engine::Text> _helpText;
 
     /// Degrees per second of look at full right-stick deflection, per unit of pad sensitivity.
     static constexpr float kPadLookDegreesPerSecond = 40.0f;
@@ -47,9 +54,13 @@ private:
     void ApplyHoldRule();
     void ApplyPadLook(float relativeSensitivity);
     void ApplyPadButtons();
+    void RefreshHelpText();
 
     Engine::Ref<PlayerBehaviour> _playerBehaviour;
     bool canUpdateVariables = true;
+    std::string _sceneHelpText;     // the help line as the scene wrote it, for the default bindings
+    KeyBindings _helpTextBindings;  // the bindings the help line shows
+    bool _helpTextRead = false;
     bool _crouchHeld = false;  // the crouch binding went down as a crouch and has not come up yet
 };
 

@@ -922,7 +922,7 @@ def scene():
             # and trigger volumes, as in the test yard: the aim point is what a bullet can hit.
             {"type": "DesktopInputController", "_runSupported": True, "_reloadUI": "/Canvas/ReloadHint",
              "_availableCarUI": "/Canvas/CarHint", "_availableCarText": "/Canvas/CarHint",
-             "_shootingLayers": SHOOTING_LAYERS},
+             "_helpText": "/Canvas/Help", "_shootingLayers": SHOOTING_LAYERS},
             {"type": "DesktopInputControllerGN"}]},
         touch_controller(),
         {"name": "World", "components": [

@@ -491,6 +491,34 @@ TEST_F(Desktop, KeyGuideAndCarHintNameTheBoundKeys) {
     EXPECT_EQ(controller->_availableCarText->text, "Press Left Shift to get in");
 }
 
+// The on-screen help line stays the scene's own text for the default keys, follows a rebinding
+// made while playing, and comes back when the defaults are restored.
+TEST_F(Desktop, HelpLineFollowsTheBindings) {
+    Node* helpNode = world.CreateNode("Help");
+    Engine::Text* help = helpNode->AddComponent<Engine::Text>();
+    help->text = "the scene's guide";
+    controller->_helpText = help;
+    Frame();
+    EXPECT_EQ(help->text, "the scene's guide");
+
+    BindingsStore::Current().Set(BindingAction::Jump, 0, InputBinding::Key(KeyCode::J));
+    BindingsStore::Current().Set(BindingAction::Brake, 0, InputBinding{});
+    BindingsStore::Current().Set(BindingAction::Brake, 1, InputBinding{});
+    Frame();
+    EXPECT_EQ(help->text.rfind("WASD move, Shift run, J jump, ", 0), 0u) << help->text;
+    EXPECT_NE(help->text.find(", J jump,"), std::string::npos) << help->text;
+    EXPECT_EQ(help->text.find("brake"), std::string::npos) << "an unbound action is left out: " << help->text;
+    EXPECT_NE(help->text.find("mouse look, LMB fire, Esc pause"), std::string::npos) << help->text;
+
+    BindingsStore::Current().Set(BindingAction::MoveForward, 0, InputBinding::Key(KeyCode::UpArrow));
+    Frame();
+    EXPECT_EQ(help->text.rfind("Up/A/S/D move, ", 0), 0u) << "a longer name is set apart: " << help->text;
+
+    BindingsStore::Current() = KeyBindings::Defaults();
+    Frame();
+    EXPECT_EQ(help->text, "the scene's guide");
+}
+
 // Keys are bound by position: a binding made on one layout is the same physical key on another.
 TEST_F(Desktop, ABindingIsTheSamePhysicalKeyOnAnotherLayout) {
     // Bound to the key a US keyboard labels Q, which an AZERTY keyboard labels A.
