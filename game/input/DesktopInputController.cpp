@@ -150,7 +150,6 @@ void DesktopInputController::UpdateVariables() {
         if (Bindings().Up(Action::Crouch)) _crouchHeld = false;
         ApplyHoldRule();
         ApplyPadLook(options.lookSensitivity > 0.0f ? sensitivity / options.lookSensitivity : 1.0f);
-        ApplyPadButtons();
     }
     if (Bindings().Down(Action::Pause) && !KeyCapture::Active() && player && player->IsAlive()) StopResume();
 }
@@ -174,6 +173,14 @@ void DesktopInputController::ApplyActionRule(bool driving) {
         if (Input::GetKeyDown(static_cast<KeyCode>(static_cast<int>(KeyCode::Alpha1) + i))) {
             _isChangeWeaponPressed = true;
             WeaponIndex = i;
+            return;
+        }
+    }
+    if (b.Down(Action::NextWeapon) && _playerBehaviour) {
+        const int count = static_cast<int>(_playerBehaviour->WeaponSettings().AllWeapons().size());
+        if (count > 1) {
+            WeaponIndex = (std::max(_playerBehaviour->CurrentWeaponIndex(), 0) + 1) % count;
+            _isChangeWeaponPressed = true;
             return;
         }
     }
@@ -223,17 +230,6 @@ void DesktopInputController::ApplyPadLook(float relativeSensitivity) {
                           Engine::Time::DeltaTime();
     _horizontalRotationVar += stick.x * degrees;
     _verticalRotationVar += stick.y * degrees * (options.invertY ? -1.0f : 1.0f);
-}
-
-// The pad's other buttons are bindings (KeyBindings' second slots); the left shoulder, which has
-// no key, takes the next weapon.
-void DesktopInputController::ApplyPadButtons() {
-    if (!Input::GetPadButtonDown(Engine::PadButton::LeftShoulder) || !_playerBehaviour) return;
-    const int count = static_cast<int>(_playerBehaviour->WeaponSettings().AllWeapons().size());
-    if (count > 1) {
-        WeaponIndex = (std::max(_playerBehaviour->CurrentWeaponIndex(), 0) + 1) % count;
-        _isChangeWeaponPressed = true;
-    }
 }
 
 void DesktopInputController::RefreshHelpText() {

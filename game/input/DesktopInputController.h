@@ -53,7 +53,6 @@ private:
     void ApplyActionRule(bool driving);
     void ApplyHoldRule();
     void ApplyPadLook(float relativeSensitivity);
-    void ApplyPadButtons();
     void RefreshHelpText();
 
     Engine::Ref<PlayerBehaviour> _playerBehaviour;

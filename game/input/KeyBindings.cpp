@@ -32,6 +32,7 @@ constexpr std::array<ActionInfo, KeyBindings::kActions> kActionInfo = {{
     {"scope", "Scope", When::OnFoot, KeyCode::Mouse1, KeyCode::None, PadButton::LeftTrigger},
     {"reload", "Reload", When::OnFoot, KeyCode::R, KeyCode::None, PadButton::X},
     {"grenade", "Throw grenade", When::OnFoot, KeyCode::G, KeyCode::None, PadButton::RightShoulder},
+    {"nextWeapon", "Next weapon", When::Always, KeyCode::None, KeyCode::None, PadButton::LeftShoulder},
     {"use", "Use / get in", When::Always, KeyCode::F, KeyCode::None, PadButton::Y},
     {"brake", "Brake", When::Driving, KeyCode::B, KeyCode::None, PadButton::B},
     {"pause", "Pause", When::Always, KeyCode::Escape, KeyCode::None, PadButton::Start},
@@ -47,9 +48,13 @@ bool CanMeet(BindingAction a, BindingAction b) {
 
 KeyBindings::KeyBindings() {
     for (std::size_t i = 0; i < kActions; ++i) {
-        _bindings[i][0] = InputBinding::Key(kActionInfo[i].first);
-        _bindings[i][1] = kActionInfo[i].second != KeyCode::None ? InputBinding::Key(kActionInfo[i].second)
-                                                                 : InputBinding::Pad(kActionInfo[i].pad);
+        const ActionInfo& info = kActionInfo[i];
+        // The pad's button goes in the first free slot (an action without a key has it first).
+        _bindings[i][0] =
+            info.first != KeyCode::None ? InputBinding::Key(info.first) : InputBinding::Pad(info.pad);
+        _bindings[i][1] = info.second != KeyCode::None  ? InputBinding::Key(info.second)
+                          : info.first != KeyCode::None ? InputBinding::Pad(info.pad)
+                                                        : InputBinding{};
     }
 }
 

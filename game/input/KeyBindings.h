@@ -22,6 +22,7 @@ enum class BindingAction {
     Scope,
     Reload,
     Grenade,
+    NextWeapon,
     Use,
     Brake,
     Pause,

@@ -17,10 +17,11 @@ ACTIONS = [
     ("Run", "Run", "Left Shift", "Pad L-Stick"), ("Jump", "Jump", "Space", "Pad A"),
     ("Crouch", "Crouch", "C", "Pad B"), ("Fire", "Fire", "Left Mouse", "Pad RT"),
     ("Scope", "Scope", "Right Mouse", "Pad LT"), ("Reload", "Reload", "R", "Pad X"),
-    ("Grenade", "Throw grenade", "G", "Pad RB"), ("Use", "Use / get in", "F", "Pad Y"),
+    ("Grenade", "Throw grenade", "G", "Pad RB"),
+    ("NextWeapon", "Next weapon", "Pad LB", "-"), ("Use", "Use / get in", "F", "Pad Y"),
     ("Brake", "Brake", "B", "Pad B"), ("Pause", "Pause", "Escape", "Pad Start"),
 ]
-ROWS_PER_COLUMN = 7
+ROWS_PER_COLUMN = 8
 
 
 def _binding_button(name, r, text):
@@ -44,11 +45,11 @@ def controls_screen(path, hide, close_on_resume=False):
     for i, (name, action, first, second) in enumerate(ACTIONS):
         column, row = divmod(i, ROWS_PER_COLUMN)
         x = -310 if column == 0 else 310
-        y = 180 - row * 58
-        children.append(_label(name + "Label", _centre((x - 185, y), (220, 44)), action, 22, align="MiddleLeft"))
+        y = 186 - row * 54
+        children.append(_label(name + "Label", _centre((x - 185, y), (220, 42)), action, 22, align="MiddleLeft"))
         for slot, text in enumerate((first, second)):
             button = name + str(slot + 1)
-            children.append(_binding_button(button, _centre((x + 40 + slot * 170, y), (160, 44)), text))
+            children.append(_binding_button(button, _centre((x + 40 + slot * 170, y), (160, 42)), text))
             buttons.append(panel + "/" + button)
     children += [
         # Kept to the bottom edge: a phone's wider screen leaves the canvas fewer units of height.
