@@ -14,6 +14,7 @@ void ApplyGraphics(const GameOptions& options, Engine::RenderServiceSettings& re
     render.minRenderScale = std::min(0.5f, render.renderScale);
     // Slow frames are those over the frame cap's budget (60 fps when uncapped).
     render.targetFrameMs = 1000.0f / static_cast<float>(options.frameCap > 0 ? options.frameCap : 60);
+    render.quality = static_cast<Engine::RenderQuality>(options.graphicsQuality);
 }
 
 StartSettings MakeStartSettings(const GameOptions& options, const Options& commandLine) {

@@ -36,6 +36,8 @@ const char* kUsage = R"(Usage: bench_scene [options]
   --resolution WxH window size (default 1280x720)
   --render-scale S share of the window's size the 3D view is drawn at (0.25 to 1, default 1)
   --dynamic-resolution  let the renderer lower the render scale to hold 60 fps
+  --qualities Q,Q  one windowed run per graphics quality (low, medium, high) instead of one at
+                   the renderer's default
   --json FILE      write the report as JSON
 )";
 
@@ -86,6 +88,10 @@ json RunChild(const std::string& self, const RunConfig& c, const std::filesystem
                                      "--out",
                                      out};
     if (c.gpuPassTiming) args.emplace_back("--gpu-pass-timing");
+    if (!c.quality.empty()) {
+        args.emplace_back("--quality");
+        args.push_back(c.quality);
+    }
     if (c.dynamicResolution) args.emplace_back("--dynamic-resolution");
     args.emplace_back("--render-scale");
     args.push_back(std::to_string(c.renderScale));
@@ -134,6 +140,7 @@ int main(int argc, char** argv) {
     std::vector<int> levels = {10, 12};
     std::vector<std::string> modes = {"headless", "windowed", "passes"};
     std::vector<int> stress;
+    std::vector<std::string> qualities;
     RunConfig base;
     int cores = 0;
     std::string jsonPath, child, out;
@@ -177,6 +184,15 @@ int main(int argc, char** argv) {
                 base.renderScale = std::stof(value());
             } else if (a == "--dynamic-resolution") {
                 base.dynamicResolution = true;
+            } else if (a == "--qualities" && hasValue) {
+                qualities = Words(value());
+                for (const std::string& q : qualities)
+                    if (q != "low" && q != "medium" && q != "high") {
+                        std::fprintf(stderr, "bench_scene: quality '%s' is not low, medium or high\n", q.c_str());
+                        return 2;
+                    }
+            } else if (a == "--quality" && hasValue) {
+                base.quality = value();
             } else if (a == "--gpu-pass-timing") {
                 base.gpuPassTiming = true;
             } else {
@@ -230,9 +246,13 @@ int main(int argc, char** argv) {
         for (auto [windowed, passes] : runs) {
             c.windowed = windowed;
             c.gpuPassTiming = passes;
-            std::fprintf(stderr, "bench_scene: level %d %s%s...\n", level, windowed ? "windowed" : "headless",
-                         passes ? " with pass timing" : "");
-            report["runs"].push_back(RunChild(self, c, work, index++));
+            const bool perQuality = windowed && !qualities.empty();
+            for (const std::string& q : perQuality ? qualities : std::vector<std::string>{base.quality}) {
+                c.quality = q;
+                std::fprintf(stderr, "bench_scene: level %d %s%s%s...\n", level, windowed ? "windowed" : "headless",
+                             passes ? " with pass timing" : "", q.empty() ? "" : (" " + q).c_str());
+                report["runs"].push_back(RunChild(self, c, work, index++));
+            }
         }
     }
     for (int enemies : stress) {

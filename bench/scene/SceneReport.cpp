@@ -26,6 +26,7 @@ std::string RunName(const json& run) {
     name += " level " + std::to_string(run.value("level", 0));
     if (run.value("renderScale", 1.0) < 0.999)
         name += " scale " + std::to_string(run["renderScale"].get<double>()).substr(0, 4);
+    if (run.contains("quality")) name += " " + run["quality"].get<std::string>();
     if (run.value("gpuPassTiming", false)) name += " (pass timing)";
     return name;
 }
@@ -105,7 +106,8 @@ json DescribeRun(const std::vector<double>& frameMs, const std::vector<Engine::F
 void JudgeGoals(json& report) {
     json goals = json::array();
     for (const json* run : Runs(report, "windowed", false, false)) {
-        const std::string level = " (level " + std::to_string(run->value("level", 0)) + ")";
+        const std::string quality = run->contains("quality") ? ", " + (*run)["quality"].get<std::string>() : "";
+        const std::string level = " (level " + std::to_string(run->value("level", 0)) + quality + ")";
         const json& f = (*run)["frame"];
         Goal(goals, "windowed fps, median" + level, ">= 60", f["fps"].get<double>(), "fps",
              f["fps"].get<double>() >= 60.0);

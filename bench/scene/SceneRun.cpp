@@ -70,6 +70,10 @@ nlohmann::json PlayRun(const RunConfig& config) {
     world.AddService(std::make_unique<Engine::AutoplayService>(*services.input));
     services.render->GetSettings().renderScale = config.renderScale;
     services.render->GetSettings().dynamicResolution = config.dynamicResolution;
+    if (!config.quality.empty())
+        services.render->GetSettings().quality = config.quality == "low"    ? Engine::RenderQuality::Low
+                                                 : config.quality == "high" ? Engine::RenderQuality::High
+                                                                            : Engine::RenderQuality::Medium;
 
     StressLoad stress;
     if (config.stressEnemies > 0 && !stress.Load()) return {{"error", "the stress templates do not load"}};
@@ -121,6 +125,7 @@ nlohmann::json PlayRun(const RunConfig& config) {
     }
     out["resolution"] = std::to_string(config.width) + "x" + std::to_string(config.height);
     out["renderScale"] = services.render->RenderScale();
+    if (!config.quality.empty()) out["quality"] = config.quality;
     out["loadSeconds"] = loadSeconds;
     out["sceneReadSeconds"] = readSeconds;
     out["wallSeconds"] = wall;

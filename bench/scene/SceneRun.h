@@ -20,6 +20,8 @@ struct RunConfig {
     /// The renderer's render scale, and whether dynamic resolution may lower it.
     float renderScale = 1.0f;
     bool dynamicResolution = false;
+    /// The renderer's quality, "low", "medium" or "high"; empty: its default.
+    std::string quality;
     /// Above 0: the stress scene with this many active enemies instead of a level.
     int stressEnemies = 0;
 };

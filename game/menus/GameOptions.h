@@ -12,6 +12,8 @@ enum class DisplayMode { Window, Borderless, FullScreen };
 enum class ShadowQuality { Off, Low, High };
 /// Edge smoothing of the 3D view: none, or multisampling with 2 or 4 samples a pixel.
 enum class AntiAliasing { Off, Msaa2, Msaa4 };
+/// What the renderer spends per pixel (shadow filtering, texture detail with distance, clouds).
+enum class GraphicsQuality { Low, Medium, High };
 
 /// The player's options of the desktop game. A plain record: the defaults are today's fixed
 /// behaviour, so a fresh install plays as before. Ranges are those OptionsStore accepts.
@@ -34,6 +36,7 @@ struct GameOptions {
     bool vsync = true;
     int frameCap = 60;  ///< frames per second: 0 (off), 30, 60, 120 or 144
     ShadowQuality shadowQuality = ShadowQuality::High;
+    GraphicsQuality graphicsQuality = GraphicsQuality::Medium;
     int renderScalePercent = 100;  ///< 50 to 100
     /// Lowers the render scale while frames are slow (never below 50%), back up when they are not.
     bool dynamicResolution = false;

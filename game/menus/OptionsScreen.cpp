@@ -57,6 +57,7 @@ Engine::Color ColourOf(const std::string& hex) {
     };
     return {channel(1), channel(3), channel(5), 1.0f};
 }
+constexpr std::array<const char*, 3> kQualityNames = {"Low", "Medium", "High"};
 
 void SetSlider(Engine::Slider* slider, float value) {
     if (slider) slider->SetValueWithoutNotify(value);
@@ -95,6 +96,7 @@ void ApplyNow(const GameOptions& o, bool resized) {
         settings.renderScale = static_cast<float>(o.renderScalePercent) / 100.0f;
         settings.dynamicResolution = o.dynamicResolution;
         settings.minRenderScale = std::min(0.5f, settings.renderScale);
+        settings.quality = static_cast<Engine::RenderQuality>(o.graphicsQuality);
     }
     Engine::AudioListener::SetVolume(static_cast<float>(o.masterVolume) / 100.0f);
     if (auto* windows = world.GetService<Engine::WindowService>()) {
@@ -130,6 +132,8 @@ void OptionsScreen::Reflect(Engine::TypeBuilder<OptionsScreen>& t) {
         .Field("_shadowsText", &OptionsScreen::_shadowsText)
         .Field("_antiAliasing", &OptionsScreen::_antiAliasing)
         .Field("_antiAliasingText", &OptionsScreen::_antiAliasingText)
+        .Field("_graphicsQuality", &OptionsScreen::_graphicsQuality)
+        .Field("_graphicsQualityText", &OptionsScreen::_graphicsQualityText)
         .Field("_renderScale", &OptionsScreen::_renderScale)
         .Field("_dynamicResolution", &OptionsScreen::_dynamicResolution)
         .Field("_fieldOfView", &OptionsScreen::_fieldOfView)
@@ -193,6 +197,7 @@ void OptionsScreen::ShowOptions() {
     SetSlider(_frameCap.Get(), static_cast<float>(FrameCapIndex(o.frameCap)));
     SetSlider(_shadows.Get(), static_cast<float>(o.shadowQuality));
     SetSlider(_antiAliasing.Get(), static_cast<float>(o.antiAliasing));
+    SetSlider(_graphicsQuality.Get(), static_cast<float>(o.graphicsQuality));
     SetSlider(_renderScale.Get(), static_cast<float>(o.renderScalePercent));
     SetToggle(_dynamicResolution.Get(), o.dynamicResolution);
     SetSlider(_fieldOfView.Get(), o.fieldOfView);
@@ -221,6 +226,8 @@ void OptionsScreen::ShowChoiceNames() {
         text->text = index < 0 ? "Custom" : kPalette[static_cast<std::size_t>(index)].name;
         text->color = ColourOf(o.crosshairColour);
     }
+    if (_graphicsQualityText)
+        _graphicsQualityText->text = kQualityNames[static_cast<std::size_t>(o.graphicsQuality)];
 }
 
 void OptionsScreen::Changed() {
@@ -259,6 +266,7 @@ void OptionsScreen::Changed() {
     if (_frameCap) o.frameCap = kFrameCaps[static_cast<std::size_t>(Whole(*_frameCap, 0, 4))];
     if (_shadows) o.shadowQuality = static_cast<ShadowQuality>(Whole(*_shadows, 0, 2));
     if (_antiAliasing) o.antiAliasing = static_cast<AntiAliasing>(Whole(*_antiAliasing, 0, 2));
+    if (_graphicsQuality) o.graphicsQuality = static_cast<GraphicsQuality>(Whole(*_graphicsQuality, 0, 2));
     if (_renderScale) o.renderScalePercent = Whole(*_renderScale, 50, 100);
     if (_dynamicResolution) o.dynamicResolution = _dynamicResolution->IsOn();
     TakeWhole(_fieldOfView.Get(), o.fieldOfView, 50, 100);

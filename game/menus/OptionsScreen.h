@@ -45,6 +45,8 @@ public:
     Engine::Ref<Engine::Text> _frameCapText;
     Engine::Ref<Engine::Slider> _shadows;  ///< 0..2: off, low, high
     Engine::Ref<Engine::Text> _shadowsText;
+    Engine::Ref<Engine::Slider> _graphicsQuality;  ///< 0..2: low, medium, high
+    Engine::Ref<Engine::Text> _graphicsQualityText;
     Engine::Ref<Engine::Slider> _antiAliasing;  ///< 0..2: off, 2x, 4x
     Engine::Ref<Engine::Text> _antiAliasingText;
     Engine::Ref<Engine::Slider> _renderScale;  ///< 50 to 100

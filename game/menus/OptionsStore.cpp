@@ -38,6 +38,7 @@ constexpr Names<PressMode, 2> kPressModes{{"hold", "toggle"}};
 constexpr Names<DisplayMode, 3> kDisplayModes{{"window", "borderless", "fullscreen"}};
 constexpr Names<ShadowQuality, 3> kShadows{{"off", "low", "high"}};
 constexpr Names<AntiAliasing, 3> kAntiAliasing{{"off", "msaa2x", "msaa4x"}};
+constexpr Names<GraphicsQuality, 3> kQualities{{"low", "medium", "high"}};
 
 bool IsColour(const std::string& text) {
     if (text.size() != 7 || text[0] != '#') return false;
@@ -120,6 +121,7 @@ const std::vector<Field>& Fields() {
         Flag("vsync", &GameOptions::vsync),
         Whole("frameCap", &GameOptions::frameCap, 0, 144, {0, 30, 60, 120, 144}),
         Choice("shadowQuality", &GameOptions::shadowQuality, kShadows),
+        Choice("graphicsQuality", &GameOptions::graphicsQuality, kQualities),
         Whole("renderScalePercent", &GameOptions::renderScalePercent, 50, 100),
         Flag("dynamicResolution", &GameOptions::dynamicResolution),
         Choice("antiAliasing", &GameOptions::antiAliasing, kAntiAliasing),

@@ -24,6 +24,30 @@ namespace {
 // ---------------------------------------------------------------------------------------------
 // Shaders
 
+// Colour handling shared by the lit, terrain and sky programs. Colours from content (material,
+// light, ambient, fog and sky colours, textures) are sRGB values; lighting adds light in linear
+// space, and the result is tone mapped and written back as sRGB, so the frame buffer holds sRGB
+// values as the UI and the screenshot expect them.
+const char* kColourChunk = R"(
+vec3 ToLinear(vec3 c) { return pow(max(c, vec3(0.0)), vec3(2.2)); }
+// Identity up to the knee, then a soft shoulder toward white: designers' colours come out as they
+// chose them while a bright sun or the sun disc rolls off instead of clipping.
+vec3 ToneMap(vec3 c) {
+    const float knee = 0.6;
+    vec3 over = max(c - knee, vec3(0.0)) / (1.0 - knee);
+    return min(c, vec3(knee)) + (1.0 - knee) * over / (1.0 + over);
+}
+vec3 ToDisplay(vec3 linear) { return pow(ToneMap(max(linear, vec3(0.0))), vec3(1.0 / 2.2)); }
+uniform vec3 uSkyTop;
+uniform vec3 uSkyHorizon;
+uniform vec3 uSkyBottom;
+// The sky gradient along a direction (linear).
+vec3 SkyAt(vec3 direction) {
+    float s = sqrt(abs(direction.y));
+    return mix(uSkyHorizon, direction.y >= 0.0 ? uSkyTop : uSkyBottom, s);
+}
+)";
+
 const char* kMeshVertex = R"(
 layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec3 aNormal;
@@ -81,13 +105,18 @@ void main() {
         uv /= uWorldTile;
     }
     vUv = uv * uUvTransform.xy + uUvTransform.zw;
-    vColor = aColor * iColor;
+    vec4 c = aColor * iColor;
+    vColor = vec4(pow(max(c.rgb, vec3(0.0)), vec3(2.2)), c.a);
     vec3 n = length(vNormal) > 0.0 ? normalize(vNormal) : vec3(0.0);
     vShadow = uShadowMatrix * vec4(world.xyz + n * uNormalBias, 1.0);
     gl_Position = uViewProjection * world;
 }
 )";
 
+// QUALITY 0 (low): one shadow lookup, far detail from 35 m; 1 (medium): four filtered lookups;
+// 2 (high): nine filtered lookups over a wider footprint. Past uDetailEnd metres a surface shows
+// its textures' mean colour instead of sampling them (the textures' smallest mipmaps would show
+// about that there, under the fog), which spares the software renderer most of its far pixels.
 const char* kLitFragment = R"(
 in vec3 vWorld;
 in vec3 vNormal;
@@ -98,7 +127,8 @@ out vec4 oColor;
 uniform sampler2DShadow uShadowMap;
 uniform vec3 uLightDirection;
 uniform vec3 uLightColor;
-uniform vec3 uAmbient;
+uniform vec3 uAmbientSky;
+uniform vec3 uAmbientGround;
 uniform int uShadowMode;
 uniform float uShadowStrength;
 uniform float uShadowTexel;
@@ -107,6 +137,7 @@ uniform int uFogMode;
 uniform vec3 uFogColor;
 uniform vec3 uFogParams;
 uniform vec3 uCameraPosition;
+uniform vec2 uDetail;  // texture detail fades out from x to y metres
 #ifdef TERRAIN
 uniform sampler2D uSplat;
 uniform sampler2D uLayer0;
@@ -114,48 +145,89 @@ uniform sampler2D uLayer1;
 uniform sampler2D uLayer2;
 uniform sampler2D uLayer3;
 uniform vec2 uLayerTiles[4];
+uniform vec3 uLayerMeans[4];
 #else
 uniform sampler2D uMainTexture;
+uniform vec3 uTextureMean;
 #endif
 
 float ShadowFactor() {
     vec3 c = vShadow.xyz / vShadow.w * 0.5 + 0.5;
     if (c.x <= 0.0 || c.x >= 1.0 || c.y <= 0.0 || c.y >= 1.0 || c.z >= 1.0) return 1.0;
+#if QUALITY == 0
+    return texture(uShadowMap, c);
+#else
     if (uShadowMode == 1) return texture(uShadowMap, c);
+#if QUALITY == 1
     // Four bilinear comparisons half a texel apart: a smooth 3x3-texel footprint.
     float o = 0.5 * uShadowTexel;
     float s = texture(uShadowMap, c + vec3(-o, -o, 0.0)) + texture(uShadowMap, c + vec3(o, -o, 0.0)) +
               texture(uShadowMap, c + vec3(-o, o, 0.0)) + texture(uShadowMap, c + vec3(o, o, 0.0));
     return s * 0.25;
+#else
+    // Nine bilinear comparisons a texel apart, the middle weighted most: a soft 4x4-texel edge.
+    float o = uShadowTexel;
+    float s = 0.0;
+    for (int y = -1; y <= 1; ++y)
+        for (int x = -1; x <= 1; ++x) {
+            float w = (x == 0 ? 2.0 : 1.0) * (y == 0 ? 2.0 : 1.0);
+            s += w * texture(uShadowMap, c + vec3(float(x) * o, float(y) * o, 0.0));
+        }
+    return s / 16.0;
+#endif
+#endif
 }
 
 vec2 Flip(vec2 uv) { return vec2(uv.x, 1.0 - uv.y); }
 
 void main() {
+    vec3 toPixel = vWorld - uCameraPosition;
+    float d = length(toPixel);
+    float far = clamp((d - uDetail.x) / max(uDetail.y - uDetail.x, 1e-3), 0.0, 1.0);
 #ifdef TERRAIN
     vec4 w = texture(uSplat, vUv);
     float total = max(w.r + w.g + w.b + w.a, 1e-4);
-    vec4 albedo = (texture(uLayer0, Flip(vUv * uLayerTiles[0])) * w.r + texture(uLayer1, Flip(vUv * uLayerTiles[1])) * w.g +
-                   texture(uLayer2, Flip(vUv * uLayerTiles[2])) * w.b + texture(uLayer3, Flip(vUv * uLayerTiles[3])) * w.a) /
-                  total;
-    albedo *= vColor;
+    vec3 albedo = (uLayerMeans[0] * w.r + uLayerMeans[1] * w.g + uLayerMeans[2] * w.b + uLayerMeans[3] * w.a);
+    if (far < 1.0) {
+        // Gradients taken outside the branch: its pixels need not agree on taking it.
+        vec2 uv0 = Flip(vUv * uLayerTiles[0]), uv1 = Flip(vUv * uLayerTiles[1]);
+        vec2 uv2 = Flip(vUv * uLayerTiles[2]), uv3 = Flip(vUv * uLayerTiles[3]);
+        vec3 near = textureGrad(uLayer0, uv0, dFdx(uv0), dFdy(uv0)).rgb * w.r +
+                    textureGrad(uLayer1, uv1, dFdx(uv1), dFdy(uv1)).rgb * w.g +
+                    textureGrad(uLayer2, uv2, dFdx(uv2), dFdy(uv2)).rgb * w.b +
+                    textureGrad(uLayer3, uv3, dFdx(uv3), dFdy(uv3)).rgb * w.a;
+        albedo = mix(near, albedo, far);
+    }
+    albedo = albedo / total * vColor.rgb;
+    float alpha = vColor.a;
 #else
-    vec4 albedo = texture(uMainTexture, Flip(vUv)) * vColor;
+    vec2 uv = Flip(vUv);
+    vec2 dx = dFdx(uv), dy = dFdy(uv);
+    vec4 tex = vec4(uTextureMean, 1.0);
+    if (far < 1.0) tex = mix(textureGrad(uMainTexture, uv, dx, dy), tex, far);
+    vec3 albedo = tex.rgb * vColor.rgb;
+    float alpha = tex.a * vColor.a;
 #endif
     vec3 n = normalize(vNormal);
     float ndl = max(dot(n, -uLightDirection), 0.0);
     float shadow = 1.0;
     if (uShadowMode > 0 && uReceiveShadows != 0 && ndl > 0.0) shadow = mix(1.0, ShadowFactor(), uShadowStrength);
-    vec3 color = albedo.rgb * (uAmbient + uLightColor * ndl * shadow);
+    // Sky light from above, light bounced off the ground from below.
+    vec3 ambient = mix(uAmbientGround, uAmbientSky, n.y * 0.5 + 0.5);
+    vec3 color = albedo * (ambient + uLightColor * ndl * shadow);
     if (uFogMode >= 0) {
-        float d = length(vWorld - uCameraPosition);
         float visible;
         if (uFogMode == 0) visible = clamp((uFogParams.z - d) / max(uFogParams.z - uFogParams.y, 1e-4), 0.0, 1.0);
         else if (uFogMode == 1) visible = exp(-uFogParams.x * d);
         else visible = exp(-(uFogParams.x * d) * (uFogParams.x * d));
-        color = mix(uFogColor, color, visible);
+        // Toward the horizon the fog takes the sky's colour there, so far walls melt into the sky,
+        // and it glows a little toward the sun.
+        vec3 direction = toPixel / max(d, 1e-4);
+        vec3 fog = mix(uFogColor, SkyAt(direction), 1.0 - min(abs(direction.y) * 4.0, 1.0));
+        fog += uLightColor * 0.12 * pow(max(dot(direction, -uLightDirection), 0.0), 8.0);
+        color = mix(fog, color, visible);
     }
-    oColor = vec4(color, albedo.a);
+    oColor = vec4(ToDisplay(color), alpha);
 }
 )";
 
@@ -175,17 +247,32 @@ void main() {
 }
 )";
 
+// The gradient, the sun's disc and glow, and (uClouds != 0) a layer of clouds drifting overhead:
+// a tiling cloud texture seen on a plane high above, fading out toward the horizon.
 const char* kSkyFragment = R"(
 NOPERSPECTIVE in vec4 vFar;
 out vec4 oColor;
 uniform vec3 uCameraPosition;
-uniform vec3 uTop;
-uniform vec3 uHorizon;
-uniform vec3 uBottom;
+uniform vec3 uSunDirection;  // toward the sun
+uniform vec3 uSunColor;
+uniform int uClouds;
+uniform sampler2D uCloudTexture;
+uniform vec2 uCloudOffset;
 void main() {
     vec3 direction = normalize(vFar.xyz / vFar.w - uCameraPosition);
-    float s = sqrt(abs(direction.y));
-    oColor = vec4(mix(uHorizon, direction.y >= 0.0 ? uTop : uBottom, s), 1.0);
+    vec3 color = SkyAt(direction);
+    float mu = dot(direction, uSunDirection);
+    float disc = 6.0 * smoothstep(0.99955, 0.9998, mu);
+    if (uClouds != 0 && direction.y > 0.0) {
+        vec2 p = direction.xz / (direction.y + 0.08) * 0.06 + uCloudOffset;
+        float density = texture(uCloudTexture, p).r;
+        float cover = smoothstep(0.42, 0.72, density) * smoothstep(0.0, 0.25, direction.y);
+        vec3 lit = mix(uSkyHorizon * 0.8, vec3(1.0), 0.55 + 0.45 * max(mu, 0.0)) * (1.05 - 0.35 * density);
+        color = mix(color, lit, cover * 0.9);
+        disc *= 1.0 - cover;
+    }
+    color += uSunColor * (0.22 * pow(max(mu, 0.0), 24.0) + disc);
+    oColor = vec4(ToDisplay(color), 1.0);
 }
 )";
 
@@ -273,8 +360,8 @@ GLuint Compile(GLenum type, const std::string& source, const char* name) {
     return shader;
 }
 
-GLuint Link(GlFlavour flavour, const char* vertex, const char* fragment, const char* name,
-            const char* defines = "") {
+GLuint Link(GlFlavour flavour, const char* vertex, const std::string& fragment, const char* name,
+            const std::string& defines = "") {
     const std::string header = ShaderPreamble(flavour, defines);
     const GLuint vs = Compile(GL_VERTEX_SHADER, header + vertex, name);
     const GLuint fs = Compile(GL_FRAGMENT_SHADER, header + fragment, name);
@@ -317,6 +404,11 @@ struct Program {
     void Vec2(const char* name, float x, float y) const { glUniform2f(Loc(name), x, y); }
     void Vec3(const char* name, Vector3 v) const { glUniform3f(Loc(name), v.x, v.y, v.z); }
     void Rgb(const char* name, Color c) const { glUniform3f(Loc(name), c.r, c.g, c.b); }
+    /// An sRGB colour from content as the linear value the lit shaders add light in.
+    void LinearRgb(const char* name, Color c, float scale = 1.0f) const {
+        glUniform3f(Loc(name), Linear(c.r) * scale, Linear(c.g) * scale, Linear(c.b) * scale);
+    }
+    static float Linear(float c) { return std::pow(std::max(c, 0.0f), 2.2f); }
     void Vec4(const char* name, Vector4 v) const { glUniform4f(Loc(name), v.x, v.y, v.z, v.w); }
     void Mat4(const char* name, const Matrix4x4& m) const {
         glUniformMatrix4fv(Loc(name), 1, GL_FALSE, m.m.data());
@@ -401,7 +493,19 @@ struct GpuTexture {
     std::weak_ptr<const Texture> source;
     std::uint64_t version = 0;
     GLuint id = 0;
+    Vector3 mean{1.0f, 1.0f, 1.0f};  // linear mean colour (surface textures): what far pixels show
 };
+
+/// The mean of an RGBA8 image's colour in linear space.
+Vector3 LinearMean(const std::vector<std::uint8_t>& rgba) {
+    double sum[3] = {0, 0, 0};
+    const std::size_t count = rgba.size() / 4;
+    for (std::size_t i = 0; i < count; ++i)
+        for (int k = 0; k < 3; ++k) sum[k] += std::pow(rgba[i * 4 + static_cast<std::size_t>(k)] / 255.0, 2.2);
+    if (count == 0) return {1.0f, 1.0f, 1.0f};
+    return {static_cast<float>(sum[0] / static_cast<double>(count)), static_cast<float>(sum[1] / static_cast<double>(count)),
+            static_cast<float>(sum[2] / static_cast<double>(count))};
+}
 
 struct GpuTerrain {
     std::weak_ptr<const TerrainData> source;
@@ -426,6 +530,9 @@ private:
     GLuint SceneTarget() const;
     const GpuMesh* MeshFor(const std::shared_ptr<const Mesh>& mesh);
     GLuint TextureFor(const std::shared_ptr<const Texture>& texture, GLuint fallback);
+    /// A surface texture (material, terrain layer): sampled as sRGB, so filtering and mipmaps
+    /// work on linear values; `mean` gets its mean colour (white without a texture).
+    GLuint SurfaceTextureFor(const std::shared_ptr<const Texture>& texture, Vector3& mean);
     const GpuTerrain* TerrainFor(const std::shared_ptr<const TerrainData>& terrain);
     void UploadInstances(const RenderFrame& frame);
     void DrawBatches(const std::vector<RenderBatch>& batches, const Program& program, bool material);
@@ -441,10 +548,14 @@ private:
     /// copy to present), else the off-screen frame buffer that Present scales onto the window.
     GLuint FinalTarget() const { return _toWindow ? 0 : _fbo; }
     void DrawInto(const RenderFrame& frame, const UiDrawList& ui, bool toWindow);
-    GLuint MakeTexture(int width, int height, const std::uint8_t* rgba, bool repeat);
+    GLuint MakeTexture(int width, int height, const std::uint8_t* rgba, bool repeat, bool srgb = false);
+    const Program& Lit(const RenderFrame& frame) const { return _litQuality[std::clamp(frame.quality, 0, 2)]; }
+    const Program& TerrainProgram(const RenderFrame& frame) const {
+        return _terrainQuality[std::clamp(frame.quality, 0, 2)];
+    }
 
     Window& _window;
-    Program _lit, _terrain, _depth, _sky, _particle, _ui, _upscale;
+    Program _litQuality[3], _terrainQuality[3], _depth, _sky, _particle, _ui, _upscale;
     GLuint _instanceVbo = 0;
     std::size_t _instanceCapacity = 0;
     GLuint _boneTexture = 0;
@@ -477,15 +588,17 @@ private:
     std::int64_t _frames = 0;
     std::unordered_map<const Mesh*, GpuMesh> _meshes;
     std::unordered_map<const Texture*, GpuTexture> _textures;
+    std::unordered_map<const Texture*, GpuTexture> _surfaceTextures;
     std::unordered_map<const TerrainData*, GpuTerrain> _terrainCache;
     std::vector<float> _uiVertices;
 };
 
-GLuint GlBackend::MakeTexture(int width, int height, const std::uint8_t* rgba, bool repeat) {
+GLuint GlBackend::MakeTexture(int width, int height, const std::uint8_t* rgba, bool repeat, bool srgb) {
     GLuint id = 0;
     glGenTextures(1, &id);
     glBindTexture(GL_TEXTURE_2D, id);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
+    glTexImage2D(GL_TEXTURE_2D, 0, srgb ? GL_SRGB8_ALPHA8 : GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                 rgba);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, repeat ? GL_REPEAT : GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, repeat ? GL_REPEAT : GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
@@ -496,15 +609,19 @@ GLuint GlBackend::MakeTexture(int width, int height, const std::uint8_t* rgba, b
 
 bool GlBackend::Init() {
     const GlFlavour flavour = _window.Flavour();
-    _lit.id = Link(flavour, kMeshVertex, kLitFragment, "lit");
-    _terrain.id = Link(flavour, kMeshVertex, kLitFragment, "terrain", "#define TERRAIN 1\n");
+    const std::string lit = std::string(kColourChunk) + kLitFragment;
+    for (int q = 0; q < 3; ++q) {
+        const std::string quality = "#define QUALITY " + std::to_string(q) + "\n";
+        _litQuality[q].id = Link(flavour, kMeshVertex, lit, "lit", quality);
+        _terrainQuality[q].id = Link(flavour, kMeshVertex, lit, "terrain", quality + "#define TERRAIN 1\n");
+        if (!_litQuality[q].id || !_terrainQuality[q].id) return false;
+    }
     _depth.id = Link(flavour, kMeshVertex, kDepthFragment, "depth");
-    _sky.id = Link(flavour, kSkyVertex, kSkyFragment, "sky");
+    _sky.id = Link(flavour, kSkyVertex, std::string(kColourChunk) + kSkyFragment, "sky");
     _particle.id = Link(flavour, kParticleVertex, kParticleFragment, "particles");
     _ui.id = Link(flavour, kUiVertex, kUiFragment, "ui");
     _upscale.id = Link(flavour, kUpscaleVertex, kUpscaleFragment, "upscale");
-    if (!_lit.id || !_terrain.id || !_depth.id || !_sky.id || !_particle.id || !_ui.id || !_upscale.id)
-        return false;
+    if (!_depth.id || !_sky.id || !_particle.id || !_ui.id || !_upscale.id) return false;
 
     glGenBuffers(1, &_instanceVbo);
     glGenVertexArrays(1, &_emptyVao);
@@ -589,13 +706,15 @@ GlBackend::~GlBackend() {
         glDeleteBuffers(1, &m.boneVbo);
     }
     for (auto& [key, t] : _textures) glDeleteTextures(1, &t.id);
+    for (auto& [key, t] : _surfaceTextures) glDeleteTextures(1, &t.id);
     for (auto& [key, t] : _terrainCache) {
         glDeleteVertexArrays(1, &t.vao);
         glDeleteBuffers(1, &t.vbo);
         glDeleteBuffers(1, &t.ebo);
         glDeleteTextures(1, &t.splat);
     }
-    for (Program* p : {&_lit, &_terrain, &_depth, &_sky, &_particle, &_ui, &_upscale})
+    for (Program* p : {&_litQuality[0], &_litQuality[1], &_litQuality[2], &_terrainQuality[0], &_terrainQuality[1],
+                       &_terrainQuality[2], &_depth, &_sky, &_particle, &_ui, &_upscale})
         if (p->id) glDeleteProgram(p->id);
     const GLuint buffers[] = {_instanceVbo, _particleVbo, _uiVbo};
     glDeleteBuffers(3, buffers);
@@ -729,6 +848,21 @@ GLuint GlBackend::TextureFor(const std::shared_ptr<const Texture>& texture, GLui
     g.source = texture;
     g.version = texture->Version();
     g.id = MakeTexture(texture->Width(), texture->Height(), texture->Pixels().data(), texture->Repeat());
+    return g.id;
+}
+
+GLuint GlBackend::SurfaceTextureFor(const std::shared_ptr<const Texture>& texture, Vector3& mean) {
+    mean = {1.0f, 1.0f, 1.0f};
+    if (!texture || texture->Width() <= 0 || texture->Height() <= 0) return _white;
+    GpuTexture& g = _surfaceTextures[texture.get()];
+    if (g.source.expired() || g.version != texture->Version()) {
+        if (g.id) glDeleteTextures(1, &g.id);
+        g.source = texture;
+        g.version = texture->Version();
+        g.id = MakeTexture(texture->Width(), texture->Height(), texture->Pixels().data(), texture->Repeat(), true);
+        g.mean = LinearMean(texture->Pixels());
+    }
+    mean = g.mean;
     return g.id;
 }
 
@@ -872,7 +1006,9 @@ void GlBackend::DrawBatches(const std::vector<RenderBatch>& batches, const Progr
         program.Int("uBonesPerInstance", static_cast<int>(batch.bonesPerInstance));
         if (material) {
             glActiveTexture(GL_TEXTURE0);
-            glBindTexture(GL_TEXTURE_2D, TextureFor(batch.texture, _white));
+            Vector3 mean;
+            glBindTexture(GL_TEXTURE_2D, SurfaceTextureFor(batch.texture, mean));
+            program.Vec3("uTextureMean", mean);
             program.Vec4("uUvTransform", batch.uvTransform);
             program.Float("uWorldTile", batch.worldTile);
             program.Int("uReceiveShadows", batch.receiveShadows ? 1 : 0);
@@ -904,15 +1040,21 @@ void GlBackend::DrawTerrains(const RenderFrame& frame, const Program& program, b
             glActiveTexture(GL_TEXTURE2);
             glBindTexture(GL_TEXTURE_2D, g->splat);
             float tiles[8];
+            float means[12];
             for (std::size_t l = 0; l < 4; ++l) {
                 const bool has = l < t.data->layers.size();
                 glActiveTexture(static_cast<GLenum>(GL_TEXTURE3 + l));
-                glBindTexture(GL_TEXTURE_2D, has ? TextureFor(t.data->layers[l].texture, _white) : _white);
+                Vector3 mean;
+                glBindTexture(GL_TEXTURE_2D, SurfaceTextureFor(has ? t.data->layers[l].texture : nullptr, mean));
                 const Vector2 tile = has ? t.data->layers[l].tileSize : Vector2{1, 1};
                 tiles[l * 2] = t.data->size.x / std::max(1e-3f, tile.x);
                 tiles[l * 2 + 1] = t.data->size.z / std::max(1e-3f, tile.y);
+                means[l * 3] = mean.x;
+                means[l * 3 + 1] = mean.y;
+                means[l * 3 + 2] = mean.z;
             }
             glUniform2fv(program.Loc("uLayerTiles"), 4, tiles);
+            glUniform3fv(program.Loc("uLayerMeans"), 4, means);
         }
         glDrawElements(GL_TRIANGLES, g->indexCount, GL_UNSIGNED_INT, nullptr);
         if (FrameProfiler::Enabled())
@@ -928,13 +1070,28 @@ void GlBackend::SetFrameUniforms(const Program& p, const RenderFrame& frame) {
     p.Mat4("uShadowMatrix", frame.shadowViewProjection);
     p.Float("uNormalBias", frame.shadowTexelWorld * 1.5f);
     p.Vec3("uLightDirection", frame.lightDirection);
-    p.Rgb("uLightColor", frame.hasLight ? frame.lightColor : Color::Black());
-    p.Rgb("uAmbient", frame.ambient);
+    p.LinearRgb("uLightColor", frame.hasLight ? frame.lightColor : Color::Black(), frame.lightIntensity);
+    // The sky's light from above leans to the sky's colour; the ground bounces back less of it,
+    // tinted by the ground.
+    const auto tint = [](Color c, float toward) {
+        const float luma = std::max(0.05f, 0.3f * c.r + 0.59f * c.g + 0.11f * c.b);
+        return Color{1.0f + (c.r / luma - 1.0f) * toward, 1.0f + (c.g / luma - 1.0f) * toward,
+                     1.0f + (c.b / luma - 1.0f) * toward, 1.0f};
+    };
+    const Color sky = tint(frame.skyTop, 0.15f);
+    const Color ground = tint(frame.skyBottom, 0.5f);
+    const Color a = frame.ambient;
+    p.LinearRgb("uAmbientSky", {a.r * sky.r, a.g * sky.g, a.b * sky.b, 1.0f});
+    p.LinearRgb("uAmbientGround", {a.r * ground.r, a.g * ground.g, a.b * ground.b, 1.0f}, 0.75f);
+    p.LinearRgb("uSkyTop", frame.skyTop);
+    p.LinearRgb("uSkyHorizon", frame.skyHorizon);
+    p.LinearRgb("uSkyBottom", frame.skyBottom);
+    p.Vec2("uDetail", frame.detailStart, frame.detailEnd);
     p.Int("uShadowMode", frame.shadowMode);
     p.Float("uShadowStrength", frame.shadowStrength);
     p.Float("uShadowTexel", 1.0f / static_cast<float>(_shadowSize));
     p.Int("uFogMode", frame.fogMode);
-    p.Rgb("uFogColor", frame.fogColor);
+    p.LinearRgb("uFogColor", frame.fogColor);
     p.Vec3("uFogParams", {frame.fogDensity, frame.fogStart, frame.fogEnd});
     p.Vec3("uCameraPosition", frame.cameraPosition);
     p.Int("uShadowMap", 1);
@@ -981,9 +1138,17 @@ void GlBackend::SkyPass(const RenderFrame& frame) {
     glUseProgram(_sky.id);
     _sky.Mat4("uInverseViewProjection", frame.inverseViewProjection);
     _sky.Vec3("uCameraPosition", frame.cameraPosition);
-    _sky.Rgb("uTop", frame.skyTop);
-    _sky.Rgb("uHorizon", frame.skyHorizon);
-    _sky.Rgb("uBottom", frame.skyBottom);
+    _sky.LinearRgb("uSkyTop", frame.skyTop);
+    _sky.LinearRgb("uSkyHorizon", frame.skyHorizon);
+    _sky.LinearRgb("uSkyBottom", frame.skyBottom);
+    _sky.Vec3("uSunDirection", -frame.lightDirection);
+    _sky.LinearRgb("uSunColor", frame.hasLight ? frame.lightColor : Color::Black(), frame.lightIntensity);
+    const bool clouds = frame.cloudTexture && frame.quality > 0;
+    _sky.Int("uClouds", clouds ? 1 : 0);
+    _sky.Int("uCloudTexture", 0);
+    _sky.Vec2("uCloudOffset", frame.cloudOffset.x, frame.cloudOffset.y);
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, clouds ? TextureFor(frame.cloudTexture, _white) : _white);
     glDepthFunc(GL_LEQUAL);
     glDepthMask(GL_FALSE);
     glDisable(GL_CULL_FACE);
@@ -1085,6 +1250,14 @@ void GlBackend::Sweep() {
             ++it;
         }
     }
+    for (auto it = _surfaceTextures.begin(); it != _surfaceTextures.end();) {
+        if (it->second.source.expired()) {
+            glDeleteTextures(1, &it->second.id);
+            it = _surfaceTextures.erase(it);
+        } else {
+            ++it;
+        }
+    }
     for (auto it = _terrainCache.begin(); it != _terrainCache.end();) {
         if (it->second.source.expired()) {
             glDeleteVertexArrays(1, &it->second.vao);
@@ -1143,11 +1316,11 @@ void GlBackend::DrawInto(const RenderFrame& frame, const UiDrawList& ui, bool to
         glBindTexture(GL_TEXTURE_2D, _shadowMap);
         // Uploads bind to the active unit: keep it off the shadow map's.
         glActiveTexture(GL_TEXTURE0);
-        SetFrameUniforms(_lit, frame);
-        DrawBatches(frame.batches, _lit, true);
+        SetFrameUniforms(Lit(frame), frame);
+        DrawBatches(frame.batches, Lit(frame), true);
         if (!frame.terrains.empty()) {
-            SetFrameUniforms(_terrain, frame);
-            DrawTerrains(frame, _terrain, false);
+            SetFrameUniforms(TerrainProgram(frame), frame);
+            DrawTerrains(frame, TerrainProgram(frame), false);
         }
         opaqueTimer.reset();
         if (frame.skybox) {

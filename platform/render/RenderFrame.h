@@ -84,10 +84,19 @@ struct RenderFrame {
     float fogStart = 0.0f;
     float fogEnd = 1.0f;
     Color skyTop, skyHorizon, skyBottom;
+    std::shared_ptr<const Texture> cloudTexture;  // nullptr: a clear sky
+    Vector2 cloudOffset;                          // the clouds' drift, in texture repeats
+
+    int quality = 1;  // RenderQuality: 0 low, 1 medium, 2 high
+    // Surfaces show their textures up to detailStart metres and only the textures' mean colour
+    // from detailEnd on.
+    float detailStart = 1e6f;
+    float detailEnd = 2e6f;
 
     bool hasLight = false;
     Vector3 lightDirection{0.0f, -1.0f, 0.0f};  // the way the light travels
-    Color lightColor;                           // colour times intensity
+    Color lightColor;                           // as the light says (sRGB)
+    float lightIntensity = 1.0f;                // multiplies the colour once it is linear
     int shadowMode = 0;                         // 0 none, 1 hard, 2 soft
     float shadowStrength = 1.0f;
     Matrix4x4 shadowViewProjection;  // world to the light's clip space

@@ -13,6 +13,7 @@
 #include "platform/core/FrameProfiler.h"
 #include "platform/core/Log.h"
 #include "platform/core/Node.h"
+#include "platform/core/Time.h"
 #include "platform/render/Camera.h"
 #include "platform/render/Light.h"
 #include "platform/render/MeshRenderer.h"
@@ -205,6 +206,14 @@ void RenderService::BuildFrame(RenderFrame& frame) {
     frame.skyTop = env->skyTopColor;
     frame.skyHorizon = env->skyHorizonColor;
     frame.skyBottom = env->skyBottomColor;
+    frame.cloudTexture = env->cloudTexture;
+    frame.cloudOffset = env->cloudDrift * Time::SinceStart();
+    frame.cloudOffset = {frame.cloudOffset.x - std::floor(frame.cloudOffset.x),
+                         frame.cloudOffset.y - std::floor(frame.cloudOffset.y)};
+    frame.quality = static_cast<int>(_settings.quality);
+    static constexpr float kDetail[3][2] = {{30.0f, 45.0f}, {60.0f, 90.0f}, {140.0f, 200.0f}};
+    frame.detailStart = kDetail[std::clamp(frame.quality, 0, 2)][0];
+    frame.detailEnd = kDetail[std::clamp(frame.quality, 0, 2)][1];
 
     World* world = World::CurrentOrNull();
     Camera* camera = Camera::Main();
@@ -229,8 +238,8 @@ void RenderService::BuildFrame(RenderFrame& frame) {
     if (Light* light = Light::Active()) {
         frame.hasLight = true;
         frame.lightDirection = light->GetNode().Forward().Normalized();
-        frame.lightColor = {light->color.r * light->intensity, light->color.g * light->intensity,
-                            light->color.b * light->intensity, 1.0f};
+        frame.lightColor = light->color;
+        frame.lightIntensity = std::max(0.0f, light->intensity);
         frame.shadowStrength = std::clamp(light->shadowStrength, 0.0f, 1.0f);
         frame.shadowMode =
             light->shadows == LightShadows::None ? 0 : (light->shadows == LightShadows::Hard ? 1 : 2);

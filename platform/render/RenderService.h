@@ -27,8 +27,23 @@ struct RenderStats {
     bool hasCamera = false;
 };
 
+/// How much the renderer spends per pixel (the graphics options' quality). The sun disc, the
+/// hemisphere ambient and the fog's sky tint are drawn at every setting.
+enum class RenderQuality {
+    /// One shadow-map lookup (hard edges); surfaces fade to their textures' mean colour from 30
+    /// to 45 m; a clear sky.
+    Low,
+    /// Four filtered lookups (soft edges); textures up to 60-90 m; the cloud layer.
+    Medium,
+    /// Nine filtered lookups over a wider footprint (the softest edges); textures up to
+    /// 140-200 m; the cloud layer.
+    High,
+};
+
 /// Quality settings of the renderer.
 struct RenderServiceSettings {
+    /// May change at any time.
+    RenderQuality quality = RenderQuality::Medium;
     /// Texels per side of the shadow map (256 to 8192).
     int shadowMapSize = 1024;
     /// Metres from the camera that the shadow map covers (the smaller, the crisper).

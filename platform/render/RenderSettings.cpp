@@ -15,7 +15,9 @@ void RenderSettings::Reflect(TypeBuilder<RenderSettings>& t) {
         .Field("fogEndDistance", &RenderSettings::fogEndDistance)
         .Field("skyTopColor", &RenderSettings::skyTopColor)
         .Field("skyHorizonColor", &RenderSettings::skyHorizonColor)
-        .Field("skyBottomColor", &RenderSettings::skyBottomColor);
+        .Field("skyBottomColor", &RenderSettings::skyBottomColor)
+        .Field("cloudTexture", &RenderSettings::cloudTexture)
+        .Field("cloudDrift", &RenderSettings::cloudDrift);
 }
 
 RenderSettings* RenderSettings::Active() {

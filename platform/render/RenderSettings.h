@@ -1,8 +1,11 @@
 #pragma once
 
+#include <memory>
+
 #include "platform/core/Component.h"
 #include "platform/core/Registry.h"
 #include "platform/core/Vector.h"
+#include "platform/render/Texture.h"
 
 namespace Engine {
 
@@ -32,8 +35,13 @@ public:
     Color skyTopColor{0.22f, 0.42f, 0.78f, 1.0f};
     Color skyHorizonColor{0.70f, 0.80f, 0.90f, 1.0f};
     Color skyBottomColor{0.32f, 0.30f, 0.28f, 1.0f};
+    /// A tiling cloud-density image (red channel) laid over the sky at medium and high quality;
+    /// nullptr: a clear sky.
+    std::shared_ptr<Texture> cloudTexture;
+    /// How far the clouds drift, in repeats of the texture per second along x and z.
+    Vector2 cloudDrift{0.004f, 0.0015f};
 
-    /// Designer fields: every value above by its name.
+    /// Designer fields: every value above by its name (cloudTexture is a path).
     static void Reflect(TypeBuilder<RenderSettings>& t);
     /// The settings the renderer uses in the current world, or nullptr (defaults apply).
     static RenderSettings* Active();

@@ -128,7 +128,7 @@ TEST(StartSettings, TheOptionsFileIsAppliedAtStart) {
     auto start = Harnvik::MakeStartSettings(
         LoadOptions(data, R"({"width": 1600, "height": 900, "displayMode": "fullscreen", "vsync": false,
                               "frameCap": 144, "shadowQuality": "off", "renderScalePercent": 50,
-                              "masterVolume": 25, "antiAliasing": "msaa4x", "dynamicResolution": true})"),
+                              "masterVolume": 25, "graphicsQuality": "high", "antiAliasing": "msaa4x", "dynamicResolution": true})"),
         plain);
     EXPECT_EQ(start.window.width, 1600);
     EXPECT_EQ(start.window.height, 900);
@@ -137,6 +137,7 @@ TEST(StartSettings, TheOptionsFileIsAppliedAtStart) {
     EXPECT_EQ(start.frameCap, 144);
     EXPECT_FALSE(start.render.shadows);
     EXPECT_FLOAT_EQ(start.render.renderScale, 0.5f);
+    EXPECT_EQ(start.render.quality, Engine::RenderQuality::High);
     EXPECT_FLOAT_EQ(start.masterVolume, 0.25f);
     EXPECT_EQ(start.render.msaaSamples, 4);
     EXPECT_TRUE(start.render.dynamicResolution);
@@ -164,6 +165,7 @@ TEST(StartSettings, TheOptionsFileIsAppliedAtStart) {
     EXPECT_EQ(start.render.renderScale, 1.0f);
     EXPECT_EQ(start.render.msaaSamples, renderer.msaaSamples);
     EXPECT_EQ(start.render.dynamicResolution, renderer.dynamicResolution);
+    EXPECT_EQ(start.render.quality, renderer.quality);
 }
 
 TEST(StartSettings, TheCommandLineWinsOverTheOptionsFile) {

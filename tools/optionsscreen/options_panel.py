@@ -80,6 +80,7 @@ CONTROLS = [
         ("_frameCap", "Frame cap", "choice", 0, 4, 2),
         ("_shadows", "Shadows *", "choice", 0, 2, 2),
         ("_antiAliasing", "Anti-aliasing *", "choice", 0, 2, 0),
+        ("_graphicsQuality", "Graphics quality", "choice", 0, 2, 1),
         ("_renderScale", "Render scale %", "slider", 50, 100, 100),
         ("_dynamicResolution", "Dynamic scale", "toggle", 0, 0, False),
         ("_fieldOfView", "Field of view", "slider", 50, 100, 60),

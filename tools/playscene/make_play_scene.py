@@ -926,10 +926,10 @@ def scene():
             {"type": "DesktopInputControllerGN"}]},
         touch_controller(),
         {"name": "World", "components": [
-            {"type": "RenderSettings", "ambientLight": [0.44, 0.46, 0.52, 1], "fog": True,
+            {"type": "RenderSettings", "ambientLight": [0.48, 0.50, 0.55, 1], "fog": True,
              "fogColor": [0.72, 0.77, 0.82, 1], "fogMode": "Linear", "fogStartDistance": 40,
              "fogEndDistance": 160, "skyTopColor": [0.28, 0.48, 0.82, 1], "skyHorizonColor": [0.80, 0.85, 0.9, 1],
-             "skyBottomColor": [0.5, 0.5, 0.48, 1]}],
+             "skyBottomColor": [0.5, 0.5, 0.48, 1], "cloudTexture": "textures/clouds.png"}],
          "children": [
             {"name": "Sun", "rotation": [48, -35, 0], "components": [
                 {"type": "Light", "color": [1, 0.95, 0.86, 1], "intensity": 1.15, "shadows": "Soft",

@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Writes the tiling surface textures of the world into content/textures/: concrete, brick,
 plaster, corrugated and rusted metal, wood, sandbag cloth, asphalt, dirt, grass, rock, bark,
-leaves, camouflage cloth and skin.
+leaves, camouflage cloth and skin; and the density of the sky's cloud layer.
 
 Every texture tiles seamlessly (all noise is periodic over the image), is drawn from fixed seeds
 (the same bytes on every run) and is meant to be tinted by its material's colour: the surfaces a
@@ -328,10 +328,20 @@ def skin(n):
     return out
 
 
+def clouds(n):
+    """Cloud density in grey: billows of five octaves, about half the sky clear."""
+    big, detail = fbm(n, 3, 5, 161, gain=0.55), fbm(n, 12, 3, 162)
+    out = []
+    for i in range(n * n):
+        v = clamp01((big[i] - 0.5) * 2.2 + 0.5 + (detail[i] - 0.5) * 0.35)
+        out.append((v, v, v))
+    return out
+
+
 MATERIALS = {
     "concrete": concrete, "brick": brick, "plaster": plaster, "metal_corrugated": corrugated,
     "metal_rust": rust, "wood": wood, "sandbag": sandbag, "asphalt": asphalt, "dirt": dirt,
-    "grass": grass, "rock": rock, "bark": bark, "leaves": leaves, "camo": camo, "skin": skin,
+    "grass": grass, "rock": rock, "bark": bark, "leaves": leaves, "camo": camo, "skin": skin, "clouds": clouds,
 }
 
 

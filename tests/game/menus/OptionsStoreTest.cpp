@@ -103,7 +103,7 @@ TEST_F(Options, ACorruptFileGivesTheDefaultsOneErrorLineAndIsKeptAside) {
 
 TEST_F(Options, BadValuesTakeTheirDefaultsAndAreNamedInOneLine) {
     Write(R"({"frameCap": 75, "lookSensitivity": "fast", "renderScalePercent": 30, "width": 1600.5,
-              "shadowQuality": "ultra", "crosshairColour": "red", "vsync": false, "height": 900,
+              "shadowQuality": "ultra", "graphicsQuality": "epic", "crosshairColour": "red", "vsync": false, "height": 900,
               "invertY": true, "antiAliasing": "msaa8x", "optionOfALaterVersion": 3})");
     Engine::LogCapture capture;
     EXPECT_EQ(OptionsStore::Load(), OptionsStore::LoadResult::Loaded);
@@ -114,6 +114,7 @@ TEST_F(Options, BadValuesTakeTheirDefaultsAndAreNamedInOneLine) {
     EXPECT_EQ(o.renderScalePercent, defaults.renderScalePercent);
     EXPECT_EQ(o.width, defaults.width);
     EXPECT_EQ(o.shadowQuality, defaults.shadowQuality);
+    EXPECT_EQ(o.graphicsQuality, defaults.graphicsQuality);
     EXPECT_EQ(o.crosshairColour, defaults.crosshairColour);
     EXPECT_EQ(o.antiAliasing, defaults.antiAliasing);
     EXPECT_FALSE(o.vsync);
@@ -122,7 +123,7 @@ TEST_F(Options, BadValuesTakeTheirDefaultsAndAreNamedInOneLine) {
     ASSERT_EQ(capture.Errors().size(), 1u);
     const std::string line = capture.Errors()[0];
     for (const char* name : {"frameCap", "lookSensitivity", "renderScalePercent", "width", "shadowQuality",
-                             "crosshairColour", "antiAliasing"})
+                             "crosshairColour", "antiAliasing", "graphicsQuality"})
         EXPECT_NE(line.find(name), std::string::npos) << name << " in " << line;
     EXPECT_EQ(line.find("optionOfALaterVersion"), std::string::npos) << line;
     EXPECT_TRUE(SetAside().empty());

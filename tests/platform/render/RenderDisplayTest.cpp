@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/core/Log.h"
@@ -17,6 +18,7 @@
 #include "platform/render/Mesh.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/render/RenderService.h"
+#include "platform/render/RenderSettings.h"
 #include "platform/render/Screen.h"
 #include "platform/render/Terrain.h"
 #include "platform/render/TestScene.h"
@@ -281,6 +283,55 @@ TEST_F(RenderDisplayTest, WorldTiledTexturesKeepTheirSizeInMetresOnBoxesOfAnySiz
         const Color c = AtWorld(*image, {p.x, 0.1f, 1.0f});
         EXPECT_STREQ(Dominant(c), p.expected) << "at x " << p.x << ": " << c.r << " " << c.g << " " << c.b;
     }
+}
+
+/// Flat quads facing up at these x positions, in these colours, under a top-down camera and a
+/// sun of `intensity` shining straight down; the ambient light is white and the sky grey.
+void ColourPatches(Engine::World& world, const std::vector<std::pair<float, Color>>& patches, float intensity,
+                   Color ambient) {
+    TopDownScene(world);
+    world.FindNode("Sun")->GetComponent<Engine::Light>()->intensity = intensity;
+    auto* env = world.CreateNode("Environment")->AddComponent<Engine::RenderSettings>();
+    env->ambientLight = ambient;
+    env->skyTopColor = env->skyBottomColor = {0.5f, 0.5f, 0.5f, 1.0f};
+    for (const auto& [x, colour] : patches) {
+        Engine::Node* quad = world.CreateNode("Patch");
+        quad->SetPosition({x, 0, 0});
+        quad->SetEulerAngles({90, 0, 0});
+        auto* r = quad->AddComponent<Engine::MeshRenderer>();
+        r->mesh = Engine::Mesh::Quad(3, 3);
+        r->material.color = colour;
+    }
+}
+
+TEST_F(RenderDisplayTest, ColoursUnderWhiteLightComeOutAsChosen) {
+    // Light is added in linear space and written back as sRGB: a surface facing the sky under
+    // white ambient light alone shows its own colour, within a step or two of 255.
+    const std::vector<std::pair<float, Color>> patches = {
+        {-6, {0.2f, 0.5f, 0.7f, 1}}, {-2, {0.75f, 0.3f, 0.1f, 1}}, {2, {0.05f, 0.05f, 0.05f, 1}}, {6, {0.6f, 0.6f, 0.6f, 1}}};
+    ColourPatches(*world, patches, 0.0f, Color::White());
+    const auto image = Shoot("colours");
+    ASSERT_TRUE(image);
+    for (const auto& [x, expected] : patches) {
+        const Color got = AtWorld(*image, {x, 0, 0});
+        EXPECT_NEAR(got.r, expected.r, 0.012f) << "at x " << x;
+        EXPECT_NEAR(got.g, expected.g, 0.012f) << "at x " << x;
+        EXPECT_NEAR(got.b, expected.b, 0.012f) << "at x " << x;
+    }
+}
+
+TEST_F(RenderDisplayTest, ABrightSunRollsOffTowardWhiteInsteadOfClipping) {
+    ColourPatches(*world, {{-4, Color::White()}, {0, {0.85f, 0.85f, 0.85f, 1}}, {4, {0.4f, 0.4f, 0.4f, 1}}}, 3.0f,
+                  Color::Black());
+    const auto image = Shoot("bright");
+    ASSERT_TRUE(image);
+    const float white = AtWorld(*image, {-4, 0, 0}).r;
+    const float light = AtWorld(*image, {0, 0, 0}).r;
+    const float grey = AtWorld(*image, {4, 0, 0}).r;
+    EXPECT_GT(white, 0.9f);
+    EXPECT_LT(white, 0.99f) << "three times the light a white surface can show is not clipped";
+    EXPECT_LT(light, white - 0.01f) << "the two brightest patches stay apart";
+    EXPECT_LT(grey, light - 0.05f);
 }
 
 TEST_F(RenderDisplayTest, SolidBackgroundAndResizeFollowTheScreen) {
