@@ -59,6 +59,8 @@ layout(location = 6) in vec4 iModel2;
 layout(location = 7) in vec4 iModel3;
 layout(location = 8) in vec4 iColor;
 layout(location = 9) in float aBone;
+layout(location = 10) in vec4 iOcclusionLow;   // corners at -y: (-x -z), (+x -z), (-x +z), (+x +z)
+layout(location = 11) in vec4 iOcclusionHigh;  // the same at +y
 uniform mat4 uViewProjection;
 uniform mat4 uShadowMatrix;
 uniform vec4 uUvTransform;
@@ -72,6 +74,7 @@ out vec3 vNormal;
 out vec2 vUv;
 out vec4 vColor;
 out vec4 vShadow;
+out float vOcclusion;
 void main() {
     mat4 model = mat4(iModel0, iModel1, iModel2, iModel3);
     if (uBonesPerInstance > 0) {
@@ -105,6 +108,10 @@ void main() {
         uv /= uWorldTile;
     }
     vUv = uv * uUvTransform.xy + uUvTransform.zw;
+    vec3 t = clamp(aPosition + 0.5, 0.0, 1.0);
+    vec2 low = mix(iOcclusionLow.xz, iOcclusionLow.yw, t.x);
+    vec2 high = mix(iOcclusionHigh.xz, iOcclusionHigh.yw, t.x);
+    vOcclusion = mix(mix(low.x, low.y, t.z), mix(high.x, high.y, t.z), t.y);
     vec4 c = aColor * iColor;
     vColor = vec4(pow(max(c.rgb, vec3(0.0)), vec3(2.2)), c.a);
     vec3 n = length(vNormal) > 0.0 ? normalize(vNormal) : vec3(0.0);
@@ -123,6 +130,7 @@ in vec3 vNormal;
 in vec2 vUv;
 in vec4 vColor;
 in vec4 vShadow;
+in float vOcclusion;
 out vec4 oColor;
 uniform sampler2DShadow uShadowMap;
 uniform vec3 uLightDirection;
@@ -138,6 +146,7 @@ uniform vec3 uFogColor;
 uniform vec3 uFogParams;
 uniform vec3 uCameraPosition;
 uniform vec2 uDetail;  // texture detail fades out from x to y metres
+uniform float uEmission;
 #ifdef TERRAIN
 uniform sampler2D uSplat;
 uniform sampler2D uLayer0;
@@ -213,8 +222,9 @@ void main() {
     float shadow = 1.0;
     if (uShadowMode > 0 && uReceiveShadows != 0 && ndl > 0.0) shadow = mix(1.0, ShadowFactor(), uShadowStrength);
     // Sky light from above, light bounced off the ground from below.
-    vec3 ambient = mix(uAmbientGround, uAmbientSky, n.y * 0.5 + 0.5);
-    vec3 color = albedo * (ambient + uLightColor * ndl * shadow);
+    // Baked occlusion takes sky light from corners and the foot of walls, and a little sun.
+    vec3 ambient = mix(uAmbientGround, uAmbientSky, n.y * 0.5 + 0.5) * vOcclusion;
+    vec3 color = albedo * (ambient + uLightColor * ndl * shadow * (0.8 + 0.2 * vOcclusion) + uEmission);
     if (uFogMode >= 0) {
         float visible;
         if (uFogMode == 0) visible = clamp((uFogParams.z - d) / max(uFogParams.z - uFogParams.y, 1e-4), 0.0, 1.0);
@@ -812,7 +822,8 @@ const GpuMesh* GlBackend::MeshFor(const std::shared_ptr<const Mesh>& mesh) {
         glBindBuffer(GL_ARRAY_BUFFER, g.vbo);
         SetVertexLayout();
         glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.ebo);
-        for (GLuint a = 4; a <= 8; ++a) {
+        // Per instance: the model matrix, colour and corner occlusion (9 is the vertex's bone).
+        for (const GLuint a : {4u, 5u, 6u, 7u, 8u, 10u, 11u}) {
             glEnableVertexAttribArray(a);
             glVertexAttribDivisor(a, 1);
         }
@@ -1004,6 +1015,9 @@ void GlBackend::DrawBatches(const std::vector<RenderBatch>& batches, const Progr
                               Offset(base + offsetof(RenderInstance, color)));
         program.Int("uFirstBone", static_cast<int>(batch.firstBone));
         program.Int("uBonesPerInstance", static_cast<int>(batch.bonesPerInstance));
+        for (GLuint a = 0; a < 2; ++a)
+            glVertexAttribPointer(10 + a, 4, GL_FLOAT, GL_FALSE, sizeof(RenderInstance),
+                                  Offset(base + offsetof(RenderInstance, occlusion) + a * 4 * sizeof(float)));
         if (material) {
             glActiveTexture(GL_TEXTURE0);
             Vector3 mean;
@@ -1011,6 +1025,7 @@ void GlBackend::DrawBatches(const std::vector<RenderBatch>& batches, const Progr
             program.Vec3("uTextureMean", mean);
             program.Vec4("uUvTransform", batch.uvTransform);
             program.Float("uWorldTile", batch.worldTile);
+            program.Float("uEmission", batch.emission);
             program.Int("uReceiveShadows", batch.receiveShadows ? 1 : 0);
         }
         glDrawElementsInstanced(GL_TRIANGLES, mesh->indexCount, GL_UNSIGNED_INT, nullptr,
@@ -1033,9 +1048,12 @@ void GlBackend::DrawTerrains(const RenderFrame& frame, const Program& program, b
         glVertexAttrib4f(7, t.origin.x, t.origin.y, t.origin.z, 1);
         glVertexAttrib4f(8, 1, 1, 1, 1);
         program.Int("uBonesPerInstance", 0);
+        glVertexAttrib4f(10, 1, 1, 1, 1);
+        glVertexAttrib4f(11, 1, 1, 1, 1);
         if (!shadowPass) {
             program.Vec4("uUvTransform", {1, 1, 0, 0});
             program.Float("uWorldTile", 0.0f);
+            program.Float("uEmission", 0.0f);
             program.Int("uReceiveShadows", 1);
             glActiveTexture(GL_TEXTURE2);
             glBindTexture(GL_TEXTURE_2D, g->splat);

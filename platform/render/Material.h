@@ -12,7 +12,7 @@ namespace Engine {
 /// How a surface looks: a colour that tints the main texture, tiled and offset over the mesh's
 /// uv, lit by the scene's light and ambient. Used inline on a renderer or shared as an asset
 /// (content/materials/*.json: {"color": [r, g, b, a], "mainTexture": "textures/x.png",
-/// "tiling": [x, y], "offset": [x, y], "worldTile": metres}).
+/// "tiling": [x, y], "offset": [x, y], "worldTile": metres, "emission": strength}).
 class Material : public Asset {
 public:
     /// Tints the texture (or is the surface's colour without one); alpha is kept but opaque
@@ -28,8 +28,11 @@ public:
     /// mesh's uv is not used; so a wall of any size shows bricks of one size. Tiling and offset
     /// still apply on top. Meant for boxes; 0: the mesh's uv.
     float worldTile = 0.0f;
+    /// Light of its own, added to what the surface reflects: its colour (times the texture) at
+    /// this strength, whatever the sun and shadow (tracers, flashes, embers). 0: none.
+    float emission = 0.0f;
 
-    /// Designer fields: color, mainTexture (a path), tiling, offset, worldTile.
+    /// Designer fields: color, mainTexture (a path), tiling, offset, worldTile, emission.
     static void Reflect(TypeBuilder<Material>& t);
 };
 

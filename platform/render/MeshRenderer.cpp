@@ -13,7 +13,8 @@ void Material::Reflect(TypeBuilder<Material>& t) {
         .Field("mainTexture", &Material::mainTexture)
         .Field("tiling", &Material::mainTextureScale)
         .Field("offset", &Material::mainTextureOffset)
-        .Field("worldTile", &Material::worldTile);
+        .Field("worldTile", &Material::worldTile)
+        .Field("emission", &Material::emission);
 }
 
 void MeshRenderer::Reflect(TypeBuilder<MeshRenderer>& t) {
@@ -21,7 +22,8 @@ void MeshRenderer::Reflect(TypeBuilder<MeshRenderer>& t) {
         .Field("material", &MeshRenderer::material)
         .Field("sharedMaterial", &MeshRenderer::sharedMaterial)
         .Field("castShadows", &MeshRenderer::castShadows)
-        .Field("receiveShadows", &MeshRenderer::receiveShadows);
+        .Field("receiveShadows", &MeshRenderer::receiveShadows)
+        .Field("cornerOcclusion", &MeshRenderer::cornerOcclusion);
 }
 
 const std::vector<MeshRenderer*>& MeshRenderer::ActiveRenderers() { return List(); }

@@ -32,11 +32,15 @@ public:
     /// own node is not used. A removed or inactive bone hides its vertices. One renderer (one
     /// cull test, one instance) draws a whole jointed figure.
     std::vector<Ref<Node>> bones;
+    /// Baked ambient occlusion: how much of the sky's light reaches each corner of the mesh's
+    /// bounds (-0.5..0.5 on each axis), 0 to 1, blended across the mesh; corner i lies at +x when
+    /// i & 1, +z when i & 2, +y when i & 4. Anything but 8 values: none (all 1).
+    std::vector<float> cornerOcclusion;
 
     MeshRenderer() = default;
     ~MeshRenderer() override;
     /// Designer fields: mesh (a path), material (a record), sharedMaterial (a path), castShadows,
-    /// receiveShadows.
+    /// receiveShadows, cornerOcclusion.
     static void Reflect(TypeBuilder<MeshRenderer>& t);
 
     /// The material this renderer draws with (the shared one when set).

@@ -18,10 +18,12 @@
 
 namespace Engine {
 
-/// One instance of a batch: its model matrix (column-major) and colour.
+/// One instance of a batch: its model matrix (column-major), colour and the ambient light that
+/// reaches the corners of its mesh's bounds (MeshRenderer::cornerOcclusion).
 struct RenderInstance {
     float model[16];
     float color[4];
+    float occlusion[8];
 };
 
 /// A skinned instance's bone: the rows of its 3x4 world placement.
@@ -35,6 +37,7 @@ struct RenderBatch {
     std::shared_ptr<const Texture> texture;       // nullptr: white
     Vector4 uvTransform{1.0f, 1.0f, 0.0f, 0.0f};  // tiling xy, offset zw
     float worldTile = 0.0f;                       // metres per repeat over each face; 0: mesh uv
+    float emission = 0.0f;                        // own light: the albedo at this strength
     bool receiveShadows = true;
     std::uint32_t firstInstance = 0;
     std::uint32_t instanceCount = 0;

@@ -66,13 +66,15 @@ BoundsCache& Bounds() {
     return cache;
 }
 
-RenderInstance MakeInstance(const Matrix4x4& m, Color c) {
+RenderInstance MakeInstance(const Matrix4x4& m, Color c, const std::vector<float>& occlusion) {
     RenderInstance out;
     std::copy(m.m.begin(), m.m.end(), out.model);
     out.color[0] = c.r;
     out.color[1] = c.g;
     out.color[2] = c.b;
     out.color[3] = c.a;
+    const bool baked = occlusion.size() == 8;
+    for (std::size_t i = 0; i < 8; ++i) out.occlusion[i] = baked ? std::clamp(occlusion[i], 0.0f, 1.0f) : 1.0f;
     return out;
 }
 
@@ -81,6 +83,7 @@ struct Pending {
     const Texture* texture;
     Vector4 uv;
     float worldTile;  // 0: the mesh's uv
+    float emission;
     bool receive;
     const MeshRenderer* renderer;
     std::uint32_t instance;
@@ -89,7 +92,7 @@ struct Pending {
 };
 
 auto KeyOf(const Pending& p) {
-    return std::make_tuple(p.mesh, p.texture, p.uv.x, p.uv.y, p.uv.z, p.uv.w, p.worldTile, p.receive,
+    return std::make_tuple(p.mesh, p.texture, p.uv.x, p.uv.y, p.uv.z, p.uv.w, p.worldTile, p.emission, p.receive,
                            p.boneCount);
 }
 
@@ -107,6 +110,7 @@ void MakeBatches(std::vector<Pending>& pending, const std::vector<RenderInstance
         batch.texture = first.texture ? first.renderer->MainTexture() : nullptr;
         batch.uvTransform = first.uv;
         batch.worldTile = first.worldTile;
+        batch.emission = first.emission;
         batch.receiveShadows = first.receive;
         batch.firstInstance = static_cast<std::uint32_t>(frame.instances.size());
         batch.firstBone = static_cast<std::uint32_t>(frame.bones.size());
@@ -312,12 +316,13 @@ void RenderService::BuildFrame(RenderFrame& frame) {
         }
         const Material& material = r->GetMaterial();
         const auto index = static_cast<std::uint32_t>(scratch.size());
-        scratch.push_back(MakeInstance(model, material.color));
+        scratch.push_back(MakeInstance(model, material.color, r->cornerOcclusion));
         const Pending p{r->mesh.get(),
                         material.mainTexture.get(),
                         {material.mainTextureScale.x, material.mainTextureScale.y,
                          material.mainTextureOffset.x, material.mainTextureOffset.y},
                         material.mainTexture ? std::max(0.0f, material.worldTile) : 0.0f,
+                        std::max(0.0f, material.emission),
                         r->receiveShadows,
                         r,
                         index,
@@ -326,7 +331,7 @@ void RenderService::BuildFrame(RenderFrame& frame) {
         if (visible) main.push_back(p);
         if (caster)
             casters.push_back(
-                {r->mesh.get(), nullptr, {1, 1, 0, 0}, 0.0f, true, r, index, firstBone, boneCount});
+                {r->mesh.get(), nullptr, {1, 1, 0, 0}, 0.0f, 0.0f, true, r, index, firstBone, boneCount});
     }
     _stats.visible = static_cast<int>(main.size());
     _stats.shadowCasters = static_cast<int>(casters.size());

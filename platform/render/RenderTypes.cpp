@@ -95,6 +95,11 @@ std::shared_ptr<Asset> LoadMaterial(const std::string& path) {
         if (!t.is_number() || !(t.get<float>() >= 0.0f)) return bad("worldTile");
         material->worldTile = t.get<float>();
     }
+    if (j.contains("emission")) {
+        const auto& e = j["emission"];
+        if (!e.is_number() || !(e.get<float>() >= 0.0f)) return bad("emission");
+        material->emission = e.get<float>();
+    }
     if (j.contains("mainTexture")) {
         if (!j["mainTexture"].is_string()) return bad("mainTexture");
         material->mainTexture = Assets::Load<Texture>(j["mainTexture"].get<std::string>());

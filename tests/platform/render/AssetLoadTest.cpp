@@ -73,6 +73,7 @@ TEST_F(AssetLoadTest, BrokenFilesGiveAnErrorAndNoAsset) {
         {"meshes/square.obj", "not a primitive", mesh},
         {"materials/badcolor.json", "'color'", material},
         {"materials/badtile.json", "'worldTile'", material},
+        {"materials/bademission.json", "'emission'", material},
         {"materials/missing.json", "cannot open", material},
         {"terrains/broken.json", "'size'", terrain},
     };
@@ -111,6 +112,8 @@ TEST_F(AssetLoadTest, MaterialFileSetsColourTextureAndTiling) {
     const auto walls = Assets::Load<Engine::Material>("materials/walls.json");
     ASSERT_TRUE(walls);
     EXPECT_EQ(walls->worldTile, 2.5f);
+    EXPECT_EQ(walls->emission, 3.0f);
+    EXPECT_EQ(m->emission, 0.0f);
 }
 
 TEST_F(AssetLoadTest, TerrainFileMapsImageRowsToZAndColumnsToX) {

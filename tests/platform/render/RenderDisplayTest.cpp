@@ -334,6 +334,34 @@ TEST_F(RenderDisplayTest, ABrightSunRollsOffTowardWhiteInsteadOfClipping) {
     EXPECT_LT(grey, light - 0.05f);
 }
 
+TEST_F(RenderDisplayTest, BakedCornerOcclusionDarkensTheSkyLightTowardItsCorners) {
+    // Two 2 m boxes seen from the front under sky light alone: the left one's lower corners take
+    // a quarter of it, the right one has none baked.
+    Engine::Node* cam = world->CreateNode("Cam");
+    cam->SetTag("MainCamera");
+    cam->SetPosition({0, 1, -7});
+    cam->AddComponent<Engine::Camera>();
+    auto* env = world->CreateNode("Environment")->AddComponent<Engine::RenderSettings>();
+    env->ambientLight = Color::White();
+    for (const float x : {-1.5f, 1.5f}) {
+        Engine::Node* node = world->CreateNode("Box");
+        node->SetPosition({x, 1, 0});
+        node->SetLocalScale({2, 2, 2});
+        auto* r = node->AddComponent<Engine::MeshRenderer>();
+        r->mesh = Engine::Mesh::Cube();
+        if (x < 0) r->cornerOcclusion = {0.25f, 0.25f, 0.25f, 0.25f, 1, 1, 1, 1};
+    }
+    const auto image = Shoot("occlusion");
+    ASSERT_TRUE(image);
+    const float foot = Luma(AtWorld(*image, {-1.5f, 0.15f, -1}));
+    const float top = Luma(AtWorld(*image, {-1.5f, 1.85f, -1}));
+    const float plainFoot = Luma(AtWorld(*image, {1.5f, 0.15f, -1}));
+    const float plainTop = Luma(AtWorld(*image, {1.5f, 1.85f, -1}));
+    EXPECT_LT(foot, 0.75f * top) << "dark at the foot, open sky at the top";
+    EXPECT_NEAR(top, plainTop, 0.06f) << "full sky light where the corners get it all";
+    EXPECT_NEAR(plainFoot, plainTop, 0.02f) << "nothing baked: even";
+}
+
 TEST_F(RenderDisplayTest, SolidBackgroundAndResizeFollowTheScreen) {
     Engine::Node* cam = world->CreateNode("Cam");
     cam->SetTag("MainCamera");
