@@ -83,7 +83,6 @@ CONTROLS = [
         ("_graphicsQuality", "Graphics quality", "choice", 0, 2, 1),
         ("_renderScale", "Render scale %", "slider", 50, 100, 100),
         ("_dynamicResolution", "Dynamic scale", "toggle", 0, 0, False),
-        ("_fieldOfView", "Field of view", "slider", 50, 100, 60),
     ]),
     ("Sound and game", [
         ("_masterVolume", "Master volume", "slider", 0, 100, 100),
@@ -92,6 +91,7 @@ CONTROLS = [
         ("_muteOnFocusLoss", "Mute unfocused", "toggle", 0, 0, True),
         ("_keyGuide", "Show key guide", "toggle", 0, 0, True),
         ("_crosshairColour", "Crosshair", "choice", 0, 5, 0),
+        ("_fieldOfView", "Field of view", "slider", 50, 100, 60),
     ]),
 ]
 COLUMN_X = [-420, 0, 420]
