@@ -6,8 +6,10 @@
 #include "app/CrashHandler.h"
 #include "app/Game.h"
 #include "app/Options.h"
+#include "platform/store/AssetMirror.h"
 
 int main(int argc, char** argv) {
+    Engine::PreparePlatformFolders();  // phones: user folders and content in the app's storage
     Harnvik::CrashHandler::Install();
     const std::vector<std::string> args(argv + 1, argv + argc);
     std::string error;

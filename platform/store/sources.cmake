@@ -1,5 +1,6 @@
-# Persistence: the data and config folders, atomic file writes, the object stream, the preference store.
+# Persistence: the data and config folders, the phone's asset mirror, atomic file writes, the object stream, the preference store.
 target_sources(platform PRIVATE
+  ${CMAKE_CURRENT_LIST_DIR}/AssetMirror.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ConfigFolder.cpp
   ${CMAKE_CURRENT_LIST_DIR}/DataFolder.cpp
   ${CMAKE_CURRENT_LIST_DIR}/FileIO.cpp
