@@ -41,16 +41,24 @@ struct Frame {
 
 /// Draws the lit test scene, a translucent UI panel over it and a textured UI quad, in a window
 /// of the asked-for kind; nothing when that window cannot open.
-std::optional<Frame> DrawLitScene(GlChoice gl, const Engine::RenderServiceSettings& settings) {
-    // The suite's display is shared with other tests that switch modes: a window that cannot
-    // open for a moment is tried again before it counts.
+/// The suite's display is shared with other tests that switch modes: a window that cannot open
+/// for a moment is tried again before it counts. The error and info lines of the last try are
+/// kept.
+std::shared_ptr<Engine::Window> OpenRetrying(GlChoice gl, std::vector<std::string>& errors,
+                                             std::vector<std::string>* infos = nullptr) {
     std::shared_ptr<Engine::Window> window;
-    std::vector<std::string> errors;
     for (int attempt = 0; attempt < 3 && !window; ++attempt) {
         Engine::LogCapture capture;
         window = TestSupport::OpenTestWindow(kWidth, kHeight, gl);
         errors = capture.Errors();
+        if (infos) *infos = capture.Infos();
     }
+    return window;
+}
+
+std::optional<Frame> DrawLitScene(GlChoice gl, const Engine::RenderServiceSettings& settings) {
+    std::vector<std::string> errors;
+    const std::shared_ptr<Engine::Window> window = OpenRetrying(gl, errors);
     if (!window) {
         for (const std::string& e : errors) ADD_FAILURE() << e;
         return std::nullopt;
@@ -158,13 +166,13 @@ TEST(GlesDisplayTest, WithoutDesktop33TheWindowFallsBackToEs) {
         EXPECT_NE(capture.Errors()[0].find("OpenGL 3.3"), std::string::npos) << capture.Errors()[0];
         EXPECT_NE(capture.Errors()[0].find("--headless"), std::string::npos) << capture.Errors()[0];
     }
-    Engine::LogCapture capture;
-    const auto window = TestSupport::OpenTestWindow(kWidth, kHeight, GlChoice::Auto);
-    ASSERT_TRUE(window);
+    std::vector<std::string> errors, infos;
+    const auto window = OpenRetrying(GlChoice::Auto, errors, &infos);
+    ASSERT_TRUE(window) << (errors.empty() ? std::string() : errors[0]);
     EXPECT_EQ(window->Flavour(), GlFlavour::Es);
-    EXPECT_TRUE(capture.Errors().empty());
+    EXPECT_TRUE(errors.empty());
     bool said = false;
-    for (const std::string& line : capture.Infos())
+    for (const std::string& line : infos)
         said = said || line.find("trying OpenGL ES 3.0") != std::string::npos;
     EXPECT_TRUE(said) << "one line says why the window is ES";
 }
