@@ -1,7 +1,6 @@
 #include "platform/store/ConfigFolder.h"
 
 #include <filesystem>
-#include <optional>
 #include <utility>
 
 #include "platform/store/UserFolder.h"
@@ -11,28 +10,17 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string g_override;
-std::optional<std::string> g_resolved;
-
-std::string Resolve() {
-    return UserFolder::Resolve("ConfigFolder", "XDG_CONFIG_HOME", fs::path(".config"), g_override);
+UserFolder::Cached& Folder() {
+    static UserFolder::Cached folder("ConfigFolder", "XDG_CONFIG_HOME", fs::path(".config"));
+    return folder;
 }
 
 }  // namespace
 
-const std::string& ConfigFolder::Path() {
-    if (!g_resolved) g_resolved = Resolve();
-    return *g_resolved;
-}
+const std::string& ConfigFolder::Path() { return Folder().Path(); }
 
-void ConfigFolder::SetOverride(std::string dir) {
-    g_override = std::move(dir);
-    g_resolved.reset();
-}
+void ConfigFolder::SetOverride(std::string dir) { Folder().SetOverride(std::move(dir)); }
 
-void ConfigFolder::ResetForTests() {
-    g_override.clear();
-    g_resolved.reset();
-}
+void ConfigFolder::ResetForTests() { Folder().Reset(); }
 
 }  // namespace Engine

@@ -1,7 +1,6 @@
 #include "platform/store/DataFolder.h"
 
 #include <filesystem>
-#include <optional>
 #include <utility>
 
 #include "platform/store/UserFolder.h"
@@ -11,28 +10,17 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string g_override;
-std::optional<std::string> g_resolved;
-
-std::string Resolve() {
-    return UserFolder::Resolve("DataFolder", "XDG_DATA_HOME", fs::path(".local") / "share", g_override);
+UserFolder::Cached& Folder() {
+    static UserFolder::Cached folder("DataFolder", "XDG_DATA_HOME", fs::path(".local") / "share");
+    return folder;
 }
 
 }  // namespace
 
-const std::string& DataFolder::Path() {
-    if (!g_resolved) g_resolved = Resolve();
-    return *g_resolved;
-}
+const std::string& DataFolder::Path() { return Folder().Path(); }
 
-void DataFolder::SetOverride(std::string dir) {
-    g_override = std::move(dir);
-    g_resolved.reset();
-}
+void DataFolder::SetOverride(std::string dir) { Folder().SetOverride(std::move(dir)); }
 
-void DataFolder::ResetForTests() {
-    g_override.clear();
-    g_resolved.reset();
-}
+void DataFolder::ResetForTests() { Folder().Reset(); }
 
 }  // namespace Engine

@@ -1,7 +1,6 @@
 #include "platform/store/StateFolder.h"
 
 #include <filesystem>
-#include <optional>
 #include <utility>
 
 #include "platform/store/UserFolder.h"
@@ -11,28 +10,17 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string g_override;
-std::optional<std::string> g_resolved;
-
-std::string Resolve() {
-    return UserFolder::Resolve("StateFolder", "XDG_STATE_HOME", fs::path(".local") / "state", g_override);
+UserFolder::Cached& Folder() {
+    static UserFolder::Cached folder("StateFolder", "XDG_STATE_HOME", fs::path(".local") / "state");
+    return folder;
 }
 
 }  // namespace
 
-const std::string& StateFolder::Path() {
-    if (!g_resolved) g_resolved = Resolve();
-    return *g_resolved;
-}
+const std::string& StateFolder::Path() { return Folder().Path(); }
 
-void StateFolder::SetOverride(std::string dir) {
-    g_override = std::move(dir);
-    g_resolved.reset();
-}
+void StateFolder::SetOverride(std::string dir) { Folder().SetOverride(std::move(dir)); }
 
-void StateFolder::ResetForTests() {
-    g_override.clear();
-    g_resolved.reset();
-}
+void StateFolder::ResetForTests() { Folder().Reset(); }
 
 }  // namespace Engine
