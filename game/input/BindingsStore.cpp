@@ -26,14 +26,7 @@ BindingsStore::LoadResult BindingsStore::Load() {
     Bindings() = KeyBindings{};
     Engine::SettingsFile file;
     const std::string path = FilePath();
-    switch (file.Load(path, "Bindings")) {
-        case Engine::SettingsFile::LoadResult::NoFile:
-            return LoadResult::NoFile;
-        case Engine::SettingsFile::LoadResult::Failed:
-            return LoadResult::Failed;
-        case Engine::SettingsFile::LoadResult::Loaded:
-            break;
-    }
+    if (const LoadResult read = file.Load(path, "Bindings"); read != LoadResult::Loaded) return read;
     std::string bad;
     for (std::size_t i = 0; i < KeyBindings::kActions; ++i) {
         const auto action = static_cast<BindingAction>(i);

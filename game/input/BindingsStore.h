@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "game/input/KeyBindings.h"
+#include "platform/store/SettingsFile.h"
 
 namespace Harnvik {
 
@@ -20,7 +21,7 @@ public:
     /// The bindings in force (the defaults until Load).
     static KeyBindings& Current();
 
-    enum class LoadResult { Loaded, NoFile, Failed };
+    using LoadResult = Engine::SettingsFile::LoadResult;
     /// Reads the file. A file that is not a flat JSON object gives the defaults, one error line,
     /// and is kept aside as "bindings.json.corrupt-<time>". Within a good file each entry that is
     /// not a text or names no key keeps its default; one error line names them all. Missing

@@ -153,14 +153,7 @@ OptionsStore::LoadResult OptionsStore::Load() {
     Options() = GameOptions{};
     Engine::SettingsFile file;
     const std::string path = FilePath();
-    switch (file.Load(path, "Options")) {
-        case Engine::SettingsFile::LoadResult::NoFile:
-            return LoadResult::NoFile;
-        case Engine::SettingsFile::LoadResult::Failed:
-            return LoadResult::Failed;
-        case Engine::SettingsFile::LoadResult::Loaded:
-            break;
-    }
+    if (const LoadResult read = file.Load(path, "Options"); read != LoadResult::Loaded) return read;
     // A missing key is an option added after the file was written: its default, silently.
     std::string bad;
     for (const Field& field : Fields()) {

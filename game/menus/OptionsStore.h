@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "game/menus/GameOptions.h"
+#include "platform/store/SettingsFile.h"
 
 namespace Harnvik {
 
@@ -19,7 +20,7 @@ public:
     /// The options in force (the defaults until Load).
     static GameOptions& Current();
 
-    enum class LoadResult { Loaded, NoFile, Failed };
+    using LoadResult = Engine::SettingsFile::LoadResult;
     /// Reads the file. A file that is not a flat JSON object gives the defaults, one error line,
     /// and is kept aside as "options.json.corrupt-<time>". Within a good file, each value of the
     /// wrong type or out of range takes its default; one error line names them all.
