@@ -388,27 +388,37 @@ GROUPS = [
 
 
 # The walled posts at the starts, one per start area: centre, the direction its way out faces
-# (degrees, 0 = +z) and the inner half-size in metres.
+# (degrees, 0 = +z), the inner half-size in metres, and whether the side the player looks at when
+# the level opens is a breast-high wall he sees the place over (see START_YAW).
 START_POSTS = [
-    ((0.5, 23), 90, 4.5),  # levels 1, 8, on the south road; the way out beside the main road
-    ((-11, 171), 0, 4.5),  # level 2
-    ((161, -25), 180, 4.5),  # level 3
-    ((42, 151), 180, 4.5),  # level 4
-    ((185, 181), 270, 4.5),  # level 5
-    ((2, -46), 90, 4.5),  # level 6
-    ((160, 1), 180, 4.5),  # level 7
-    ((204, 35), 0, 4.5),  # level 9
-    ((138, 150), 270, 4.5),  # level 10
+    ((0.5, 23), 90, 4.5, True),  # levels 1, 8, on the south road; the way out beside the main road
+    ((-11, 171), 0, 4.5, True),  # level 2
+    ((161, -25), 180, 4.5, True),  # level 3
+    ((42, 151), 180, 4.5, True),  # level 4
+    ((185, 181), 270, 4.5, True),  # level 5
+    ((2, -46), 90, 4.5, True),  # level 6
+    ((160, 1), 180, 4.5, True),  # level 7
+    ((204, 35), 0, 4.5, True),  # level 9
+    ((138, 150), 270, 4.5, True),  # level 10
 ]
 WALL_HEIGHT, WALL_THICK, DOOR = 3.0, 0.5, 3.0
+# A breast-high wall: the camera (1.6 m over the feet) looks over it, while a soldier's sight ray,
+# which falls from his eyes to a point 1 m over the player's feet, meets it (check_quiet_starts).
+LOW_WALL_HEIGHT = 1.25
 COVER_COLOUR = (0.66, 0.65, 0.62)
+# Every level opens with the player and the camera facing this way (degrees, 0 = +z): from the
+# level-1 start down the south road into the village, with the sun behind the camera (SUN_YAW).
+START_YAW = 180
+# The way the sunlight travels (degrees, 0 = +z): 45 degrees off the start's view, so the place the
+# level opens on is lit from behind the right shoulder and its shadows fall ahead to the left.
+SUN_YAW = START_YAW - 45
 
 
-def blast_wall(name, x0, z0, x1, z1):
+def blast_wall(name, x0, z0, x1, z1, height=WALL_HEIGHT):
     """A concrete blast wall standing on the line from (x0, z0) to (x1, z1)."""
     length = math.hypot(x1 - x0, z1 - z0)
     yaw = math.degrees(math.atan2(x1 - x0, z1 - z0))
-    return box(name, "Concrete", ((x0 + x1) / 2, WALL_HEIGHT / 2, (z0 + z1) / 2), (WALL_THICK, WALL_HEIGHT, length),
+    return box(name, "Concrete", ((x0 + x1) / 2, height / 2, (z0 + z1) / 2), (WALL_THICK, height, length),
                COVER_COLOUR, "concrete", 3.0, yaw)
 
 
@@ -416,9 +426,12 @@ def start_cover():
     """Every start stands in a square post of concrete blast walls with a door in one side and a
     screen wall in front of the door: no straight line from outside reaches the start
     (check_quiet_starts), so the player gets a quiet moment before he walks out through the
-    dog-leg. One node per post ("StartCover1", ...) holds its walls."""
+    dog-leg. The walls a post's start looks at (START_YAW) are breast-high where the post allows
+    it, so the level opens on the place rather than on a wall. One node per post
+    ("StartCover1", ...) holds its walls."""
     out = []
-    for n, ((cx, cz), facing, a) in enumerate(START_POSTS):
+    vx, vz = math.sin(math.radians(START_YAW)), math.cos(math.radians(START_YAW))
+    for n, ((cx, cz), facing, a, low_view) in enumerate(START_POSTS):
         c, s = math.cos(math.radians(facing)), math.sin(math.radians(facing))
 
         def point(lx, lz):
@@ -426,7 +439,11 @@ def start_cover():
             return cx + lx * c + lz * s, cz - lx * s + lz * c
 
         def wall(name, lx0, lz0, lx1, lz1):
-            return blast_wall(name, *point(lx0, lz0), *point(lx1, lz1))
+            (x0, z0), (x1, z1) = point(lx0, lz0), point(lx1, lz1)
+            # Low when the wall lies ahead of the start's view, within 45 degrees of it.
+            mx, mz = (x0 + x1) / 2 - cx, (z0 + z1) / 2 - cz
+            ahead = (mx * vx + mz * vz) > math.hypot(mx, mz) * math.cos(math.radians(45))
+            return blast_wall(name, x0, z0, x1, z1, LOW_WALL_HEIGHT if low_view and ahead else WALL_HEIGHT)
 
         # The walls run to the outer corners and overlap there, so no ray slips through a joint.
         o, m = a + WALL_THICK, a + WALL_THICK / 2
@@ -995,7 +1012,7 @@ def scene():
              "fogEndDistance": 160, "skyTopColor": [0.28, 0.48, 0.82, 1], "skyHorizonColor": [0.80, 0.85, 0.9, 1],
              "skyBottomColor": [0.5, 0.5, 0.48, 1], "cloudTexture": "textures/clouds.png"}],
          "children": [
-            {"name": "Sun", "rotation": [48, -35, 0], "components": [
+            {"name": "Sun", "rotation": [48, SUN_YAW, 0], "components": [
                 {"type": "Light", "color": [1, 0.95, 0.86, 1], "intensity": 1.15, "shadows": "Soft",
                  "shadowStrength": 0.75}]},
             {"name": "NavMesh", "components": [{"type": "NavMeshSurface", "settings": {"agentRadius": 0.4}}]},
@@ -1009,7 +1026,7 @@ def scene():
     nodes += cars()
     nodes += [
         {"name": "Player", "template": PLAYER, "position": [p1[0], 0.05, p1[1]],
-         "rotation": [0, 180, 0],
+         "rotation": [0, START_YAW, 0],
          "overrides": {"PlayerBehaviour": {
              "_cameraBehaviour": "/CameraRig",
              "_ikSettings": {"_lookAt": LOOK_AT},
@@ -1025,7 +1042,7 @@ def scene():
              {"type": "PlayerVehicleAbility", "_disappearingUI": ["/Canvas/Crosshair", "/Canvas/BulletCount"]}],
          "children": [{"name": "Pain", "components": [
              {"type": "AudioSource", "clip": "sounds/pain_1.wav", "playOnAwake": False, "spatialBlend": 0}]}]},
-        {"name": "CameraRig", "position": [p1[0], 0.05, p1[1]], "rotation": [0, 180, 0], "components": [
+        {"name": "CameraRig", "position": [p1[0], 0.05, p1[1]], "rotation": [0, START_YAW, 0], "components": [
             {"type": "TPSCamera", "_target": "/Player", "_autoTargetPlayer": True, "_pivot": "Pivot",
              "_playerCameraSettings": {"_camPositionOffset": [0.5, 0, -2.6], "_wallLayers": 4097}}],
          "children": [{"name": "Pivot", "position": [0, 1.6, 0], "children": [
