@@ -38,6 +38,12 @@ const char* kUsage = R"(Usage: bench_scene [options]
   --dynamic-resolution  let the renderer lower the render scale to hold 60 fps
   --qualities Q,Q  one windowed run per graphics quality (low, medium, high) instead of one at
                    the renderer's default
+  --costs          instead of the runs above: windowed runs of each level with one item of the
+                   renderer left out at a time (the shadow pass, shadow lookups, textures, the far
+                   fade, tone map, fog, hemisphere ambient, corner occlusion, sky, clouds, bone
+                   lookups; 4x MSAA turned on), each between two runs with everything, and what
+                   each item costs
+  --off ITEM       one item left out of every windowed run (the names --costs prints)
   --json FILE      write the report as JSON
 )";
 
@@ -93,6 +99,10 @@ json RunChild(const std::string& self, const RunConfig& c, const std::filesystem
         args.push_back(c.quality);
     }
     if (c.dynamicResolution) args.emplace_back("--dynamic-resolution");
+    if (!c.off.empty()) {
+        args.emplace_back("--off");
+        args.push_back(c.off);
+    }
     args.emplace_back("--render-scale");
     args.push_back(std::to_string(c.renderScale));
     if (c.stressEnemies > 0) {
@@ -125,6 +135,8 @@ json RunChild(const std::string& self, const RunConfig& c, const std::filesystem
     result["gpuPassTiming"] = c.gpuPassTiming;
     result["level"] = c.level;
     if (c.stressEnemies > 0) result["stressEnemies"] = c.stressEnemies;
+    if (!c.off.empty()) result["off"] = c.off;
+    if (c.costBase) result["costBase"] = true;
     return result;
 }
 
@@ -143,6 +155,7 @@ int main(int argc, char** argv) {
     std::vector<std::string> qualities;
     RunConfig base;
     int cores = 0;
+    bool costs = false;
     std::string jsonPath, child, out;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
@@ -193,6 +206,16 @@ int main(int argc, char** argv) {
                     }
             } else if (a == "--quality" && hasValue) {
                 base.quality = value();
+            } else if (a == "--costs") {
+                costs = true;
+            } else if (a == "--off" && hasValue) {
+                base.off = value();
+                const auto items = Harnvik::Bench::CostItems();
+                if (std::find(items.begin(), items.end(), base.off) == items.end()) {
+                    std::fprintf(stderr, "bench_scene: '%s' is not an item the renderer can leave out\n",
+                                 base.off.c_str());
+                    return 2;
+                }
             } else if (a == "--gpu-pass-timing") {
                 base.gpuPassTiming = true;
             } else {
@@ -239,6 +262,29 @@ int main(int argc, char** argv) {
         RunConfig c = base;
         c.level = level;
         c.dataDir = data.string();
+        if (costs) {
+            // Each item between two runs with everything, so a drift of the machine's load
+            // shows in the two and falls out of their mean.
+            c.windowed = true;
+            c.gpuPassTiming = false;
+            c.off.clear();
+            c.costBase = true;
+            auto runBase = [&]() {
+                std::fprintf(stderr, "bench_scene: level %d windowed, everything on...\n", level);
+                report["runs"].push_back(RunChild(self, c, work, index++));
+            };
+            runBase();
+            for (const std::string& item : Harnvik::Bench::CostItems()) {
+                RunConfig o = c;
+                o.off = item;
+                o.costBase = false;
+                std::fprintf(stderr, "bench_scene: level %d windowed, %s %s...\n", level, item.c_str(),
+                             item == "msaa" ? "on" : "off");
+                report["runs"].push_back(RunChild(self, o, work, index++));
+                runBase();
+            }
+            continue;
+        }
         std::vector<std::pair<bool, bool>> runs;  // windowed, pass timing
         if (has("headless")) runs.emplace_back(false, false);
         if (has("windowed")) runs.emplace_back(true, false);
@@ -265,6 +311,7 @@ int main(int argc, char** argv) {
         report["runs"].push_back(RunChild(self, c, work, index++));
     }
     Harnvik::Bench::JudgeGoals(report);
+    Harnvik::Bench::PriceItems(report);
     Harnvik::Bench::PrintReport(report);
     if (!jsonPath.empty()) {
         std::ofstream file(jsonPath);

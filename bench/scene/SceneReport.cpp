@@ -27,15 +27,22 @@ std::string RunName(const json& run) {
     if (run.value("renderScale", 1.0) < 0.999)
         name += " scale " + std::to_string(run["renderScale"].get<double>()).substr(0, 4);
     if (run.contains("quality")) name += " " + run["quality"].get<std::string>();
+    if (run.contains("off")) {
+        const std::string off = run["off"].get<std::string>();
+        name += " " + off + (off == "msaa" ? " on" : " off");
+    }
     if (run.value("gpuPassTiming", false)) name += " (pass timing)";
     return name;
 }
+
+/// A run of --costs: the renderer with an item left out, or a run with everything between them.
+bool IsCostRun(const json& run) { return run.contains("off") || run.value("costBase", false); }
 
 /// The runs that match, e.g. every plain windowed run of a level.
 std::vector<const json*> Runs(const json& report, const std::string& mode, bool passTiming, bool stress) {
     std::vector<const json*> out;
     for (const json& run : report["runs"]) {
-        if (run.contains("error") || run.value("mode", "") != mode) continue;
+        if (run.contains("error") || run.value("mode", "") != mode || IsCostRun(run)) continue;
         if (run.value("gpuPassTiming", false) != passTiming || run.contains("stressEnemies") != stress)
             continue;
         out.push_back(&run);
@@ -149,6 +156,35 @@ void JudgeGoals(json& report) {
     report["goals"] = goals;
 }
 
+void PriceItems(json& report) {
+    json costs = json::array();
+    const json& runs = report["runs"];
+    for (std::size_t i = 1; i + 1 < runs.size(); ++i) {
+        const json& run = runs[i];
+        if (!run.contains("off") || run.contains("error")) continue;
+        const json& before = runs[i - 1];
+        const json& after = runs[i + 1];
+        if (!before.value("costBase", false) || !after.value("costBase", false) || before.contains("error") ||
+            after.contains("error"))
+            continue;
+        const double with = 0.5 * (before["frame"]["median"].get<double>() + after["frame"]["median"].get<double>());
+        const double cpuWith = 0.5 * (before.value("cpuMsPerFrame", 0.0) + after.value("cpuMsPerFrame", 0.0));
+        const double without = run["frame"]["median"].get<double>();
+        const double cpuWithout = run.value("cpuMsPerFrame", 0.0);
+        // "msaa" is the one item a player's renderer leaves off: its run adds it.
+        const double sign = run["off"].get<std::string>() == "msaa" ? -1.0 : 1.0;
+        costs.push_back({{"level", run.value("level", 0)},
+                         {"item", run["off"]},
+                         {"medianWith", with},
+                         {"medianWithout", without},
+                         {"cost", sign * (with - without)},
+                         {"cpuWith", cpuWith},
+                         {"cpuWithout", cpuWithout},
+                         {"cpuCost", sign * (cpuWith - cpuWithout)}});
+    }
+    report["costs"] = costs;
+}
+
 void PrintReport(const json& report) {
     std::printf("\nScene benchmark: %s, %d frames per run after %d warm-up frames, 1/60 s steps\n",
                 report.value("machine", "").c_str(), report.value("frames", 0), report.value("warmup", 0));
@@ -166,7 +202,7 @@ void PrintReport(const json& report) {
                     run["peakMemoryMB"].get<double>(), run["loadSeconds"].get<double>());
     }
     for (const json& run : report["runs"]) {
-        if (run.contains("error")) continue;
+        if (run.contains("error") || IsCostRun(run)) continue;
         const json& r = run["renderer"];
         std::printf(
             "\n%s: ms per frame by phase (renderers %.0f, visible %.0f, batches %.0f, shadow casters "
@@ -183,6 +219,17 @@ void PrintReport(const json& report) {
                         phase["worst"].get<double>(), phase["draws"].get<double>(),
                         phase["triangles"].get<double>());
         }
+    }
+    if (report.contains("costs") && !report["costs"].empty()) {
+        std::printf("\nWhat each item costs (ms per frame; the run without it against the mean of the runs with\n"
+                    "everything just before and after; msaa: the cost of turning 4x on)\n");
+        std::printf("  %-6s %-16s %12s %12s %10s %12s %12s %10s\n", "level", "item", "median with",
+                    "median w/o", "cost", "cpu with", "cpu w/o", "cpu cost");
+        for (const json& c : report["costs"])
+            std::printf("  %-6d %-16s %12.2f %12.2f %10.2f %12.2f %12.2f %10.2f\n", c["level"].get<int>(),
+                        c["item"].get<std::string>().c_str(), c["medianWith"].get<double>(),
+                        c["medianWithout"].get<double>(), c["cost"].get<double>(), c["cpuWith"].get<double>(),
+                        c["cpuWithout"].get<double>(), c["cpuCost"].get<double>());
     }
     std::printf("\nGoals (the frame rate against the peer is compared outside this benchmark)\n");
     std::printf("  %-58s %-20s %10s  %s\n", "goal", "target", "figure", "met");

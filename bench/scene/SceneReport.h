@@ -29,6 +29,10 @@ nlohmann::json DescribeRun(const std::vector<double>& frameMs,
 /// Adds "goals" (each goal's target, figure and whether it is met) to a report of runs.
 void JudgeGoals(nlohmann::json& report);
 
+/// Adds "costs": for each run of --costs with an item left out, the frame's median and CPU ms
+/// against the mean of the runs with everything just before and after it, and the difference.
+void PriceItems(nlohmann::json& report);
+
 /// Prints a report's runs, phases and goals as text tables.
 void PrintReport(const nlohmann::json& report);
 

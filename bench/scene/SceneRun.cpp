@@ -43,6 +43,14 @@ double PeakMemoryMb() {
 }
 }  // namespace
 
+std::vector<std::string> CostItems() {
+    std::vector<std::string> items = {"shadow-pass"};
+    for (std::uint32_t f = 0; f < static_cast<std::uint32_t>(Engine::RenderFeature::Count); ++f)
+        items.emplace_back(Engine::RenderFeatureName(static_cast<Engine::RenderFeature>(f)));
+    items.emplace_back("msaa");
+    return items;
+}
+
 nlohmann::json PlayRun(const RunConfig& config) {
     Engine::Application::SetHeadless(!config.windowed);
     if (!config.dataDir.empty()) Engine::DataFolder::SetOverride(config.dataDir);
@@ -66,7 +74,13 @@ nlohmann::json PlayRun(const RunConfig& config) {
     } else {
         Engine::Screen::SetResolution(config.width, config.height, false);
     }
-    const Engine::EngineServices services = Engine::AddEngineServices(world, window, !config.windowed);
+    Engine::RenderServiceSettings render;
+    for (std::uint32_t f = 0; f < static_cast<std::uint32_t>(Engine::RenderFeature::Count); ++f)
+        if (config.off == Engine::RenderFeatureName(static_cast<Engine::RenderFeature>(f)))
+            render.featuresOff |= Engine::RenderFeatureBit(static_cast<Engine::RenderFeature>(f));
+    if (config.off == "shadow-pass") render.shadows = false;
+    if (config.off == "msaa") render.msaaSamples = 4;
+    const Engine::EngineServices services = Engine::AddEngineServices(world, window, !config.windowed, render);
     world.AddService(std::make_unique<Engine::AutoplayService>(*services.input));
     services.render->GetSettings().renderScale = config.renderScale;
     services.render->GetSettings().dynamicResolution = config.dynamicResolution;
@@ -126,6 +140,7 @@ nlohmann::json PlayRun(const RunConfig& config) {
     out["resolution"] = std::to_string(config.width) + "x" + std::to_string(config.height);
     out["renderScale"] = services.render->RenderScale();
     if (!config.quality.empty()) out["quality"] = config.quality;
+    if (!config.off.empty()) out["off"] = config.off;
     out["loadSeconds"] = loadSeconds;
     out["sceneReadSeconds"] = readSeconds;
     out["wallSeconds"] = wall;

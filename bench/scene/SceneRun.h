@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 #include <string>
+#include <vector>
 
 namespace Harnvik::Bench {
 
@@ -24,7 +25,16 @@ struct RunConfig {
     std::string quality;
     /// Above 0: the stress scene with this many active enemies instead of a level.
     int stressEnemies = 0;
+    /// An item of the renderer left out ("shadow-pass" or a RenderFeatureName), or "msaa" for
+    /// 4x multisampling turned on; empty: the renderer as it is.
+    std::string off;
+    /// A run with everything on between the items of a cost run (the parent's bookkeeping).
+    bool costBase = false;
 };
+
+/// The items a cost run can leave out: "shadow-pass", each RenderFeatureName, and "msaa" (which
+/// is off by default, so its run turns it on).
+std::vector<std::string> CostItems();
 
 /// Plays the run (the bot, seed 1, 1/60 s per frame, so every run sees the same game) and
 /// returns its figures; {"error": "..."} when it could not start.

@@ -10,11 +10,13 @@
 #include <optional>
 #include <string>
 #include <unordered_map>
+#include <utility>
 
 #include "platform/core/FrameProfiler.h"
 #include "platform/core/Log.h"
 #include "platform/render/GlApi.h"
 #include "platform/render/RenderFrame.h"
+#include "platform/render/RenderService.h"
 #include "platform/render/ShaderPreamble.h"
 #include "platform/render/Window.h"
 
@@ -37,7 +39,11 @@ vec3 ToneMap(vec3 c) {
     vec3 over = max(c - knee, vec3(0.0)) / (1.0 - knee);
     return min(c, vec3(knee)) + (1.0 - knee) * over / (1.0 + over);
 }
+#ifdef NO_TONE_MAP
+vec3 ToDisplay(vec3 linear) { return linear; }
+#else
 vec3 ToDisplay(vec3 linear) { return pow(ToneMap(max(linear, vec3(0.0))), vec3(1.0 / 2.2)); }
+#endif
 uniform vec3 uSkyTop;
 uniform vec3 uSkyHorizon;
 uniform vec3 uSkyBottom;
@@ -77,6 +83,7 @@ out vec4 vShadow;
 out float vOcclusion;
 void main() {
     mat4 model = mat4(iModel0, iModel1, iModel2, iModel3);
+#ifndef NO_BONES
     if (uBonesPerInstance > 0) {
         // Skinned: the vertex follows its bone, whose 3x4 placement is three texels (rows), 341
         // bones to a row of the bone texture.
@@ -88,6 +95,7 @@ void main() {
         model = model * mat4(vec4(r0.x, r1.x, r2.x, 0.0), vec4(r0.y, r1.y, r2.y, 0.0),
                              vec4(r0.z, r1.z, r2.z, 0.0), vec4(r0.w, r1.w, r2.w, 1.0));
     }
+#endif
     vec4 world = model * vec4(aPosition, 1.0);
     // Inverse transpose of a rotation-and-scale matrix: each column over its squared length.
     mat3 m = mat3(model);
@@ -108,10 +116,14 @@ void main() {
         uv /= uWorldTile;
     }
     vUv = uv * uUvTransform.xy + uUvTransform.zw;
+#ifdef NO_OCCLUSION
+    vOcclusion = 1.0;
+#else
     vec3 t = clamp(aPosition + 0.5, 0.0, 1.0);
     vec2 low = mix(iOcclusionLow.xz, iOcclusionLow.yw, t.x);
     vec2 high = mix(iOcclusionHigh.xz, iOcclusionHigh.yw, t.x);
     vOcclusion = mix(mix(low.x, low.y, t.z), mix(high.x, high.y, t.z), t.y);
+#endif
     vec4 c = aColor * iColor;
     vColor = vec4(pow(max(c.rgb, vec3(0.0)), vec3(2.2)), c.a);
     vec3 n = length(vNormal) > 0.0 ? normalize(vNormal) : vec3(0.0);
@@ -192,7 +204,13 @@ vec2 Flip(vec2 uv) { return vec2(uv.x, 1.0 - uv.y); }
 void main() {
     vec3 toPixel = vWorld - uCameraPosition;
     float d = length(toPixel);
+#if defined(NO_TEXTURES)
+    const float far = 1.0;
+#elif defined(NO_FAR_FADE)
+    const float far = 0.0;
+#else
     float far = clamp((d - uDetail.x) / max(uDetail.y - uDetail.x, 1e-3), 0.0, 1.0);
+#endif
 #ifdef TERRAIN
     vec4 w = texture(uSplat, vUv);
     float total = max(w.r + w.g + w.b + w.a, 1e-4);
@@ -220,11 +238,18 @@ void main() {
     vec3 n = normalize(vNormal);
     float ndl = max(dot(n, -uLightDirection), 0.0);
     float shadow = 1.0;
+#ifndef NO_SHADOW_LOOKUPS
     if (uShadowMode > 0 && uReceiveShadows != 0 && ndl > 0.0) shadow = mix(1.0, ShadowFactor(), uShadowStrength);
+#endif
     // Sky light from above, light bounced off the ground from below.
     // Baked occlusion takes sky light from corners and the foot of walls, and a little sun.
+#ifdef NO_HEMISPHERE
+    vec3 ambient = uAmbientSky * vOcclusion;
+#else
     vec3 ambient = mix(uAmbientGround, uAmbientSky, n.y * 0.5 + 0.5) * vOcclusion;
+#endif
     vec3 color = albedo * (ambient + uLightColor * ndl * shadow * (0.8 + 0.2 * vOcclusion) + uEmission);
+#ifndef NO_FOG
     if (uFogMode >= 0) {
         float visible;
         if (uFogMode == 0) visible = clamp((uFogParams.z - d) / max(uFogParams.z - uFogParams.y, 1e-4), 0.0, 1.0);
@@ -237,6 +262,7 @@ void main() {
         fog += uLightColor * 0.12 * pow(max(dot(direction, -uLightDirection), 0.0), 8.0);
         color = mix(fog, color, visible);
     }
+#endif
     oColor = vec4(ToDisplay(color), alpha);
 }
 )";
@@ -526,8 +552,8 @@ struct GpuTerrain {
 
 class GlBackend final : public RenderBackend {
 public:
-    GlBackend(Window& window, int shadowMapSize, int msaaSamples)
-        : _window(window), _shadowSize(shadowMapSize), _samples(msaaSamples) {}
+    GlBackend(Window& window, int shadowMapSize, int msaaSamples, std::uint32_t featuresOff)
+        : _window(window), _shadowSize(shadowMapSize), _samples(msaaSamples), _featuresOff(featuresOff) {}
     ~GlBackend() override;
     bool Init();
     void Draw(const RenderFrame& frame, const UiDrawList& ui) override;
@@ -589,6 +615,7 @@ private:
     GLuint _shadowFbo = 0, _shadowMap = 0;
     int _shadowSize;
     int _samples;
+    std::uint32_t _featuresOff;
     bool _drewFrame = false;
     bool _windowDepth = false;  // the window's own frame buffer has a depth buffer to draw into
     bool _toWindow = false;     // the last frame was drawn straight into the window's back buffer
@@ -620,14 +647,23 @@ GLuint GlBackend::MakeTexture(int width, int height, const std::uint8_t* rgba, b
 bool GlBackend::Init() {
     const GlFlavour flavour = _window.Flavour();
     const std::string lit = std::string(kColourChunk) + kLitFragment;
+    // Features left out for a measurement, as the shaders' NO_... switches.
+    std::string off;
+    static constexpr std::pair<RenderFeature, const char*> kSwitches[] = {
+        {RenderFeature::ShadowLookups, "NO_SHADOW_LOOKUPS"}, {RenderFeature::Textures, "NO_TEXTURES"},
+        {RenderFeature::FarFade, "NO_FAR_FADE"},             {RenderFeature::ToneMap, "NO_TONE_MAP"},
+        {RenderFeature::Fog, "NO_FOG"},                      {RenderFeature::HemisphereAmbient, "NO_HEMISPHERE"},
+        {RenderFeature::CornerOcclusion, "NO_OCCLUSION"},    {RenderFeature::Bones, "NO_BONES"}};
+    for (const auto& [feature, name] : kSwitches)
+        if (_featuresOff & RenderFeatureBit(feature)) off += std::string("#define ") + name + " 1\n";
     for (int q = 0; q < 3; ++q) {
-        const std::string quality = "#define QUALITY " + std::to_string(q) + "\n";
+        const std::string quality = off + "#define QUALITY " + std::to_string(q) + "\n";
         _litQuality[q].id = Link(flavour, kMeshVertex, lit, "lit", quality);
         _terrainQuality[q].id = Link(flavour, kMeshVertex, lit, "terrain", quality + "#define TERRAIN 1\n");
         if (!_litQuality[q].id || !_terrainQuality[q].id) return false;
     }
-    _depth.id = Link(flavour, kMeshVertex, kDepthFragment, "depth");
-    _sky.id = Link(flavour, kSkyVertex, std::string(kColourChunk) + kSkyFragment, "sky");
+    _depth.id = Link(flavour, kMeshVertex, kDepthFragment, "depth", off);
+    _sky.id = Link(flavour, kSkyVertex, std::string(kColourChunk) + kSkyFragment, "sky", off);
     _particle.id = Link(flavour, kParticleVertex, kParticleFragment, "particles");
     _ui.id = Link(flavour, kUiVertex, kUiFragment, "ui");
     _upscale.id = Link(flavour, kUpscaleVertex, kUpscaleFragment, "upscale");
@@ -1435,8 +1471,9 @@ bool GlBackend::ReadLastFrame(int& width, int& height, std::vector<std::uint8_t>
 
 }  // namespace
 
-std::unique_ptr<RenderBackend> CreateGlBackend(Window& window, int shadowMapSize, int msaaSamples) {
-    auto backend = std::make_unique<GlBackend>(window, shadowMapSize, msaaSamples);
+std::unique_ptr<RenderBackend> CreateGlBackend(Window& window, int shadowMapSize, int msaaSamples,
+                                               std::uint32_t featuresOff) {
+    auto backend = std::make_unique<GlBackend>(window, shadowMapSize, msaaSamples, featuresOff);
     if (!backend->Init()) {
         Log::Error("Renderer: cannot start OpenGL drawing; nothing will be shown");
         return nullptr;

@@ -140,8 +140,9 @@ public:
 };
 
 class Window;
-/// The OpenGL 3.3 backend on the window's context (msaaSamples <= 1: no multisampling); nullptr
-/// after one error line on failure.
-std::unique_ptr<RenderBackend> CreateGlBackend(Window& window, int shadowMapSize, int msaaSamples);
+/// The OpenGL 3.3 backend on the window's context (msaaSamples <= 1: no multisampling; featuresOff:
+/// RenderFeatureBit()s left out of the shaders); nullptr after one error line on failure.
+std::unique_ptr<RenderBackend> CreateGlBackend(Window& window, int shadowMapSize, int msaaSamples,
+                                               std::uint32_t featuresOff = 0);
 
 }  // namespace Engine

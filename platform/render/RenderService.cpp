@@ -171,13 +171,21 @@ public:
 
 }  // namespace
 
+const char* RenderFeatureName(RenderFeature feature) {
+    static constexpr const char* kNames[] = {"shadow-lookups", "textures", "far-fade", "tone-map", "fog",
+                                             "hemisphere",     "occlusion", "sky",     "clouds",   "bones"};
+    static_assert(std::size(kNames) == static_cast<std::size_t>(RenderFeature::Count));
+    const auto i = static_cast<std::size_t>(feature);
+    return i < std::size(kNames) ? kNames[i] : "?";
+}
+
 RenderService::RenderService(std::shared_ptr<Window> window, Settings settings)
     : _window(std::move(window)), _frame(std::make_unique<RenderFrame>()), _settings(settings) {
     _settings.shadowMapSize = std::clamp(_settings.shadowMapSize, 256, 8192);
     _settings.msaaSamples = std::clamp(_settings.msaaSamples, 0, 8);
     if (_window && _window->IsOpen()) {
         _window->MakeCurrent();
-        _backend = CreateGlBackend(*_window, _settings.shadowMapSize, _settings.msaaSamples);
+        _backend = CreateGlBackend(*_window, _settings.shadowMapSize, _settings.msaaSamples, _settings.featuresOff);
         if (_backend) _headless = false;
     }
     if (!_backend) _backend = std::make_unique<NullBackend>();
@@ -210,7 +218,7 @@ void RenderService::BuildFrame(RenderFrame& frame) {
     frame.skyTop = env->skyTopColor;
     frame.skyHorizon = env->skyHorizonColor;
     frame.skyBottom = env->skyBottomColor;
-    frame.cloudTexture = env->cloudTexture;
+    if (!(_settings.featuresOff & RenderFeatureBit(RenderFeature::Clouds))) frame.cloudTexture = env->cloudTexture;
     frame.cloudOffset = env->cloudDrift * Time::SinceStart();
     frame.cloudOffset = {frame.cloudOffset.x - std::floor(frame.cloudOffset.x),
                          frame.cloudOffset.y - std::floor(frame.cloudOffset.y)};
@@ -231,7 +239,8 @@ void RenderService::BuildFrame(RenderFrame& frame) {
     frame.cameraPosition = cameraNode.Position();
     frame.cameraRight = cameraNode.Right();
     frame.cameraUp = cameraNode.Up();
-    frame.skybox = camera->clearFlags == CameraClearFlags::Skybox;
+    frame.skybox = camera->clearFlags == CameraClearFlags::Skybox &&
+                   !(_settings.featuresOff & RenderFeatureBit(RenderFeature::Sky));
     frame.background = camera->backgroundColor;
     frame.viewProjection = RenderMath::Perspective(camera->fieldOfView, camera->Aspect(),
                                                    camera->nearClipPlane, camera->farClipPlane) *
@@ -390,34 +399,27 @@ void RenderService::UpdateRenderScale() {
     const float top = std::clamp(_settings.renderScale, 0.25f, 1.0f);
     if (!_settings.dynamicResolution) {
         _scale = top;
-        _windowFrames = 0;
-        _lastRenderNs = 0;
+        _dynamicOn = false;
         return;
     }
+    if (!_dynamicOn) {
+        _dynamic.Reset(top);
+        _dynamicOn = true;
+        _lastFrameMs = -1.0;
+    }
     const float bottom = std::clamp(_settings.minRenderScale, 0.25f, top);
-    const std::int64_t now = std::chrono::duration_cast<std::chrono::nanoseconds>(
-                                 std::chrono::steady_clock::now().time_since_epoch())
-                                 .count();
-    if (_lastRenderNs > 0) {
-        _windowMs += static_cast<double>(now - _lastRenderNs) * 1e-6;
-        ++_windowFrames;
-    }
-    _lastRenderNs = now;
-    // Half a second of frames at a time, so one slow frame does not change the picture.
-    constexpr int kWindow = 30;
-    if (_windowFrames >= kWindow) {
-        const double mean = _windowMs / _windowFrames;
-        // Pixels cost about the square of the scale: step down fast, up carefully.
-        if (mean > _settings.targetFrameMs * 1.05) {
-            _scale -= 0.1f;
-        } else if (mean < _settings.targetFrameMs * 0.8) {
-            _scale += 0.05f;
-        }
-        _windowMs = 0.0;
-        _windowFrames = 0;
-    }
-    _scale = std::clamp(_scale, bottom, top);
+    if (_lastFrameMs >= 0.0) _dynamic.Update(_lastFrameMs, _settings.targetFrameMs, bottom, top);
+    _scale = std::clamp(_dynamic.Scale(), bottom, top);
 }
+
+namespace {
+std::int64_t NowNs() {
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+}  // namespace
+
+void RenderService::BeginFrame() { _frameStartNs = NowNs(); }
 
 void RenderService::Render() {
     PhaseTimer submit(FramePhase::RenderSubmit);
@@ -425,12 +427,16 @@ void RenderService::Render() {
     BuildFrame(*_frame);
     const UiDrawList& ui = UiDrawList::Current();
     _stats.uiQuads = static_cast<int>(ui.quads.size());
-    if (_headless) return;
+    if (_headless) {
+        if (_frameStartNs > 0) _lastFrameMs = static_cast<double>(NowNs() - _frameStartNs) * 1e-6;
+        return;
+    }
     _window->MakeCurrent();
     // The backend times its passes (and the instance upload, as submit work) itself.
     submit.Stop();
     _backend->Draw(*_frame, ui);
     _backend->Present();
+    if (_frameStartNs > 0) _lastFrameMs = static_cast<double>(NowNs() - _frameStartNs) * 1e-6;
 }
 
 bool RenderService::ReadLastFrame(int& width, int& height, std::vector<std::uint8_t>& rgba) {

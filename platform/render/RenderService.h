@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/core/World.h"
+#include "platform/render/DynamicResolution.h"
 
 namespace Engine {
 
@@ -40,6 +41,26 @@ enum class RenderQuality {
     High,
 };
 
+/// Parts of the per-pixel and per-vertex work that a measurement can leave out one at a time
+/// (the scene benchmark prices each this way); a player's renderer draws them all.
+enum class RenderFeature : std::uint32_t {
+    ShadowLookups,      ///< the lit shaders' shadow-map lookups (the shadow pass still runs)
+    Textures,           ///< surface texture lookups: every surface shows its textures' mean colour
+    FarFade,            ///< the fade to the mean colour past the detail distance: textures everywhere
+    ToneMap,            ///< tone map and sRGB encoding of the result
+    Fog,                ///< fog and its sky tint
+    HemisphereAmbient,  ///< sky-and-ground ambient: the sky's ambient from every side
+    CornerOcclusion,    ///< baked corner occlusion
+    Sky,                ///< the sky pass (the view is cleared to the horizon colour)
+    Clouds,             ///< the sky's cloud layer
+    Bones,              ///< the skinned meshes' bone lookups (soldiers stand in their bind pose)
+    Count,
+};
+/// The name of a feature as tools print and take it ("shadow-lookups", "tone-map", ...).
+const char* RenderFeatureName(RenderFeature feature);
+/// One bit per RenderFeature.
+constexpr std::uint32_t RenderFeatureBit(RenderFeature feature) { return 1u << static_cast<std::uint32_t>(feature); }
+
 /// Quality settings of the renderer.
 struct RenderServiceSettings {
     /// May change at any time.
@@ -56,13 +77,18 @@ struct RenderServiceSettings {
     /// scales it up. The UI is always drawn at the window's size.
     float renderScale = 1.0f;
     /// Lowers the render scale (not below minRenderScale) while frames take longer than
-    /// targetFrameMs and raises it again (up to renderScale) when they are well within it.
+    /// targetFrameMs and raises it again (up to renderScale) when they are well within it
+    /// (DynamicResolution). A frame is timed from its start to the end of its present, so a
+    /// frame cap's wait between frames does not count.
     bool dynamicResolution = false;
     /// Scale the view up with bilinear filtering instead of whole pixels (costs a software
     /// renderer about 6 ms a frame at 1280x720).
     bool smoothUpscale = false;
     float minRenderScale = 0.5f;
     float targetFrameMs = 1000.0f / 60.0f;
+    /// RenderFeatureBit()s of the features left out, for measurements. Fixed when the service
+    /// is created.
+    std::uint32_t featuresOff = 0;
 };
 
 /// Draws the world once per frame in the Render hook: the main camera's view (opaque meshes in
@@ -79,6 +105,9 @@ public:
     explicit RenderService(std::shared_ptr<Window> window, Settings settings = {});
     ~RenderService() override;
 
+    /// Notes when the frame's work starts (dynamic resolution times the work, not the wait
+    /// for a frame cap between frames).
+    void BeginFrame() override;
     /// Builds and draws this frame, then presents it.
     void Render() override;
 
@@ -109,10 +138,11 @@ private:
     RenderStats _stats;
     bool _headless = true;
     float _scale = 1.0f;
-    // Dynamic resolution: wall time between frames, summed over a window of frames.
-    std::int64_t _lastRenderNs = 0;
-    double _windowMs = 0.0;
-    int _windowFrames = 0;
+    DynamicResolution _dynamic;
+    bool _dynamicOn = false;
+    // Wall time from BeginFrame to the end of the present, of this frame and of the last one.
+    std::int64_t _frameStartNs = 0;
+    double _lastFrameMs = -1.0;
 };
 
 /// Writes the last frame of the current world's renderer as a PNG (the --screenshot flag).

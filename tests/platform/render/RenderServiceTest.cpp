@@ -147,7 +147,13 @@ TEST_F(RenderServiceTest, LitTestSceneIsCulledAndBatched) {
 
 }  // namespace
 
+/// Makes every frame take at least a millisecond of work.
+struct SlowFrames : Engine::EngineService {
+    void Animate(float) override { std::this_thread::sleep_for(std::chrono::milliseconds(1)); }
+};
+
 TEST_F(RenderServiceTest, DynamicResolutionStepsDownWhileFramesAreSlowAndStaysInItsRange) {
+    world.AddService(std::make_unique<SlowFrames>());
     auto& settings = service->GetSettings();
     settings.dynamicResolution = true;
     settings.renderScale = 0.9f;
@@ -158,15 +164,27 @@ TEST_F(RenderServiceTest, DynamicResolutionStepsDownWhileFramesAreSlowAndStaysIn
     float previous = service->RenderScale();
     int steps = 0;
     for (int i = 0; i < 200; ++i) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
         Frame();
         if (service->RenderScale() < previous) ++steps;
         EXPECT_LE(service->RenderScale(), previous);
         previous = service->RenderScale();
     }
-    EXPECT_GE(steps, 3);
+    EXPECT_GE(steps, 2) << "in steps, not in one jump";
     EXPECT_FLOAT_EQ(service->RenderScale(), 0.6f) << "never below the lowest scale";
     settings.dynamicResolution = false;
     Frame();
     EXPECT_FLOAT_EQ(service->RenderScale(), 0.9f) << "off: the set scale";
+}
+
+TEST_F(RenderServiceTest, DynamicResolutionDoesNotCountTheWaitBetweenFrames) {
+    // A frame cap sleeps between frames; fast frames with long waits are still fast frames.
+    auto& settings = service->GetSettings();
+    settings.dynamicResolution = true;
+    settings.minRenderScale = 0.5f;
+    settings.targetFrameMs = 2.0f;
+    for (int i = 0; i < 3 * Engine::DynamicResolution::kWindow; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(3));
+        Frame();
+    }
+    EXPECT_FLOAT_EQ(service->RenderScale(), 1.0f);
 }
