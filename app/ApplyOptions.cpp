@@ -4,14 +4,14 @@
 
 namespace Harnvik {
 
-void ApplyGraphics(const GameOptions& options, Engine::RenderServiceSettings& render) {
+void ApplyGraphics(const GameOptions& options, Engine::RenderServiceSettings& render, bool softwareRenderer) {
     // "High" is the renderer's own quality; "low" halves the map and covers less ground.
     render.shadows = options.shadowQuality != ShadowQuality::Off;
     render.shadowMapSize = options.shadowQuality == ShadowQuality::Low ? 512 : 1024;
     render.shadowDistance = options.shadowQuality == ShadowQuality::Low ? 35.0f : 60.0f;
     render.renderScale = static_cast<float>(options.renderScalePercent) / 100.0f;
-    render.dynamicResolution = options.dynamicResolution;
-    render.minRenderScale = std::min(0.5f, render.renderScale);
+    render.dynamicResolution = DynamicResolutionOn(options.dynamicResolution, softwareRenderer);
+    render.minRenderScale = DynamicResolutionFloor(options.dynamicResolution, render.renderScale);
     // Slow frames are those over the frame cap's budget (60 fps when uncapped).
     render.targetFrameMs = 1000.0f / static_cast<float>(options.frameCap > 0 ? options.frameCap : 60);
     render.quality = static_cast<Engine::RenderQuality>(options.graphicsQuality);

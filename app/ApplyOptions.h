@@ -23,6 +23,8 @@ StartSettings MakeStartSettings(const GameOptions& options, const Options& comma
 
 /// The renderer's quality for the options that can change while it runs (shadows, render scale,
 /// dynamic resolution), over `render`. The map size and multisampling count only at start.
-void ApplyGraphics(const GameOptions& options, Engine::RenderServiceSettings& render);
+/// Dynamic resolution "auto" is on when `softwareRenderer` (known once the renderer runs: the
+/// start settings take it as off, and the game applies the options again when it knows).
+void ApplyGraphics(const GameOptions& options, Engine::RenderServiceSettings& render, bool softwareRenderer = false);
 
 }  // namespace Harnvik

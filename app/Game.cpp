@@ -215,6 +215,12 @@ int RunGame(const Options& options) {
     const Engine::EngineServices services =
         Engine::AddEngineServices(world, window, options.headless, start.render);
     Engine::AudioListener::SetVolume(start.masterVolume);
+    // Dynamic resolution "auto" follows the renderer, known only now that it runs.
+    if (services.render->IsSoftwareRenderer()) {
+        ApplyGraphics(OptionsStore::Current(), services.render->GetSettings(), true);
+        if (services.render->GetSettings().dynamicResolution)
+            Engine::Log::Info("Renderer: drawing in software; dynamic resolution holds the frame rate");
+    }
     auto live = std::make_unique<LiveOptions>(world);
     if (window)
         window->SetFocusHandler([service = live.get()](bool focused) { service->SetFocused(focused); });

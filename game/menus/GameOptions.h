@@ -14,6 +14,20 @@ enum class ShadowQuality { Off, Low, High };
 enum class AntiAliasing { Off, Msaa2, Msaa4 };
 /// What the renderer spends per pixel (shadow filtering, texture detail with distance, clouds).
 enum class GraphicsQuality { Low, Medium, High };
+/// Dynamic resolution: off, on, or Auto: on where frames are drawn in software (a software
+/// renderer cannot hold the frame rate at full scale), off on a graphics card.
+enum class DynamicResolutionMode { Off, On, Auto };
+
+/// Whether the renderer lowers its scale while frames are slow, for the mode and the renderer.
+inline bool DynamicResolutionOn(DynamicResolutionMode mode, bool softwareRenderer) {
+    return mode == DynamicResolutionMode::On || (mode == DynamicResolutionMode::Auto && softwareRenderer);
+}
+/// The lowest render scale dynamic resolution may use: Auto keeps the picture sharper than a
+/// player's own On does.
+inline float DynamicResolutionFloor(DynamicResolutionMode mode, float renderScale) {
+    return mode == DynamicResolutionMode::Auto ? (renderScale < 0.7f ? renderScale : 0.7f)
+                                               : (renderScale < 0.5f ? renderScale : 0.5f);
+}
 
 /// The player's options of the desktop game. A plain record: the defaults are today's fixed
 /// behaviour, so a fresh install plays as before. Ranges are those OptionsStore accepts.
@@ -38,8 +52,9 @@ struct GameOptions {
     ShadowQuality shadowQuality = ShadowQuality::High;
     GraphicsQuality graphicsQuality = GraphicsQuality::Medium;
     int renderScalePercent = 100;  ///< 50 to 100
-    /// Lowers the render scale while frames are slow (never below 50%), back up when they are not.
-    bool dynamicResolution = false;
+    /// Lowers the render scale while frames are slow (never below 50%, 70% with Auto), back up
+    /// when they are not. Stored as true/false, or "auto".
+    DynamicResolutionMode dynamicResolution = DynamicResolutionMode::Auto;
     AntiAliasing antiAliasing = AntiAliasing::Off;  ///< takes effect at the next start
     float fieldOfView = 60.0f;                      ///< degrees, 50 to 100
 

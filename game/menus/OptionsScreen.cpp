@@ -58,6 +58,7 @@ Engine::Color ColourOf(const std::string& hex) {
     return {channel(1), channel(3), channel(5), 1.0f};
 }
 constexpr std::array<const char*, 3> kQualityNames = {"Low", "Medium", "High"};
+constexpr std::array<const char*, 3> kDynamicNames = {"Off", "On", "Auto"};
 
 void SetSlider(Engine::Slider* slider, float value) {
     if (slider) slider->SetValueWithoutNotify(value);
@@ -94,8 +95,8 @@ void ApplyNow(const GameOptions& o, bool resized) {
         settings.shadows = o.shadowQuality != ShadowQuality::Off;
         settings.shadowDistance = o.shadowQuality == ShadowQuality::Low ? 35.0f : 60.0f;
         settings.renderScale = static_cast<float>(o.renderScalePercent) / 100.0f;
-        settings.dynamicResolution = o.dynamicResolution;
-        settings.minRenderScale = std::min(0.5f, settings.renderScale);
+        settings.dynamicResolution = DynamicResolutionOn(o.dynamicResolution, render->IsSoftwareRenderer());
+        settings.minRenderScale = DynamicResolutionFloor(o.dynamicResolution, settings.renderScale);
         settings.quality = static_cast<Engine::RenderQuality>(o.graphicsQuality);
     }
     Engine::AudioListener::SetVolume(static_cast<float>(o.masterVolume) / 100.0f);
@@ -136,6 +137,7 @@ void OptionsScreen::Reflect(Engine::TypeBuilder<OptionsScreen>& t) {
         .Field("_graphicsQualityText", &OptionsScreen::_graphicsQualityText)
         .Field("_renderScale", &OptionsScreen::_renderScale)
         .Field("_dynamicResolution", &OptionsScreen::_dynamicResolution)
+        .Field("_dynamicResolutionText", &OptionsScreen::_dynamicResolutionText)
         .Field("_fieldOfView", &OptionsScreen::_fieldOfView)
         .Field("_masterVolume", &OptionsScreen::_masterVolume)
         .Field("_effectsVolume", &OptionsScreen::_effectsVolume)
@@ -199,7 +201,7 @@ void OptionsScreen::ShowOptions() {
     SetSlider(_antiAliasing.Get(), static_cast<float>(o.antiAliasing));
     SetSlider(_graphicsQuality.Get(), static_cast<float>(o.graphicsQuality));
     SetSlider(_renderScale.Get(), static_cast<float>(o.renderScalePercent));
-    SetToggle(_dynamicResolution.Get(), o.dynamicResolution);
+    SetSlider(_dynamicResolution.Get(), static_cast<float>(o.dynamicResolution));
     SetSlider(_fieldOfView.Get(), o.fieldOfView);
     SetSlider(_masterVolume.Get(), static_cast<float>(o.masterVolume));
     SetSlider(_effectsVolume.Get(), static_cast<float>(o.effectsVolume));
@@ -228,6 +230,8 @@ void OptionsScreen::ShowChoiceNames() {
     }
     if (_graphicsQualityText)
         _graphicsQualityText->text = kQualityNames[static_cast<std::size_t>(o.graphicsQuality)];
+    if (_dynamicResolutionText)
+        _dynamicResolutionText->text = kDynamicNames[static_cast<std::size_t>(o.dynamicResolution)];
 }
 
 void OptionsScreen::Changed() {
@@ -268,7 +272,8 @@ void OptionsScreen::Changed() {
     if (_antiAliasing) o.antiAliasing = static_cast<AntiAliasing>(Whole(*_antiAliasing, 0, 2));
     if (_graphicsQuality) o.graphicsQuality = static_cast<GraphicsQuality>(Whole(*_graphicsQuality, 0, 2));
     if (_renderScale) o.renderScalePercent = Whole(*_renderScale, 50, 100);
-    if (_dynamicResolution) o.dynamicResolution = _dynamicResolution->IsOn();
+    if (_dynamicResolution)
+        o.dynamicResolution = static_cast<DynamicResolutionMode>(Whole(*_dynamicResolution, 0, 2));
     TakeWhole(_fieldOfView.Get(), o.fieldOfView, 50, 100);
     if (_masterVolume) o.masterVolume = Whole(*_masterVolume, 0, 100);
     if (_effectsVolume) o.effectsVolume = Whole(*_effectsVolume, 0, 100);

@@ -50,7 +50,8 @@ public:
     Engine::Ref<Engine::Slider> _antiAliasing;  ///< 0..2: off, 2x, 4x
     Engine::Ref<Engine::Text> _antiAliasingText;
     Engine::Ref<Engine::Slider> _renderScale;  ///< 50 to 100
-    Engine::Ref<Engine::Toggle> _dynamicResolution;
+    Engine::Ref<Engine::Slider> _dynamicResolution;  ///< off, on, auto
+    Engine::Ref<Engine::Text> _dynamicResolutionText;
     Engine::Ref<Engine::Slider> _fieldOfView;    ///< 50 to 100
     Engine::Ref<Engine::Slider> _masterVolume;   ///< 0 to 100
     Engine::Ref<Engine::Slider> _effectsVolume;  ///< 0 to 100

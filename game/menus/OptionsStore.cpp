@@ -123,7 +123,24 @@ const std::vector<Field>& Fields() {
         Choice("shadowQuality", &GameOptions::shadowQuality, kShadows),
         Choice("graphicsQuality", &GameOptions::graphicsQuality, kQualities),
         Whole("renderScalePercent", &GameOptions::renderScalePercent, 50, 100),
-        Flag("dynamicResolution", &GameOptions::dynamicResolution),
+        // true/false as files before "auto" have it.
+        {"dynamicResolution",
+         [](const Engine::SettingsFile& f, GameOptions& o) {
+             if (const auto on = f.Switch("dynamicResolution")) {
+                 o.dynamicResolution = *on ? DynamicResolutionMode::On : DynamicResolutionMode::Off;
+                 return true;
+             }
+             const auto text = f.Text("dynamicResolution");
+             if (!text || *text != "auto") return false;
+             o.dynamicResolution = DynamicResolutionMode::Auto;
+             return true;
+         },
+         [](Engine::SettingsFile& f, const GameOptions& o) {
+             if (o.dynamicResolution == DynamicResolutionMode::Auto)
+                 f.Set("dynamicResolution", std::string("auto"));
+             else
+                 f.Set("dynamicResolution", o.dynamicResolution == DynamicResolutionMode::On);
+         }},
         Choice("antiAliasing", &GameOptions::antiAliasing, kAntiAliasing),
         Real("fieldOfView", &GameOptions::fieldOfView, 50.0f, 100.0f),
         Whole("masterVolume", &GameOptions::masterVolume, 0, 100),

@@ -187,6 +187,7 @@ RenderService::RenderService(std::shared_ptr<Window> window, Settings settings)
         _window->MakeCurrent();
         _backend = CreateGlBackend(*_window, _settings.shadowMapSize, _settings.msaaSamples, _settings.featuresOff);
         if (_backend) _headless = false;
+        _software = _backend && _window->IsSoftwareRenderer();
     }
     if (!_backend) _backend = std::make_unique<NullBackend>();
 }

@@ -119,6 +119,8 @@ public:
 
     /// True with the null backend (no window, or OpenGL could not start).
     bool IsHeadless() const { return _headless; }
+    /// True when the window's frames are drawn in software (Window::IsSoftwareRenderer).
+    bool IsSoftwareRenderer() const { return _software; }
     /// Figures of the frame built last.
     const RenderStats& Stats() const { return _stats; }
     /// The shadow distance and the render scale settings may change at any time; the map size
@@ -137,6 +139,7 @@ private:
     Settings _settings;
     RenderStats _stats;
     bool _headless = true;
+    bool _software = false;
     float _scale = 1.0f;
     DynamicResolution _dynamic;
     bool _dynamicOn = false;

@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <cctype>
 #include <utility>
 #include <vector>
 
@@ -254,6 +255,20 @@ std::string Window::RendererDescription() const {
     const auto* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
     const auto* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
     return std::string(renderer ? renderer : "?") + " (" + (version ? version : "?") + ")";
+}
+
+bool Window::IsSoftwareRenderer() const {
+    if (!IsOpen()) return false;
+    const auto* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+    return renderer && IsSoftwareRendererName(renderer);
+}
+
+bool IsSoftwareRendererName(const std::string& renderer) {
+    std::string lower = renderer;
+    for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    for (const char* name : {"llvmpipe", "softpipe", "swrast"})
+        if (lower.find(name) != std::string::npos) return true;
+    return false;
 }
 
 WindowService::WindowService(std::shared_ptr<Window> window) : _window(std::move(window)) {}

@@ -73,6 +73,9 @@ public:
     GlFlavour Flavour() const;
     /// "renderer (version)" of the OpenGL context, for logs and benchmarks.
     std::string RendererDescription() const;
+    /// True when the context draws in software on the processor (Mesa's llvmpipe, softpipe or
+    /// swrast), where every pixel costs processor time.
+    bool IsSoftwareRenderer() const;
     /// Shows `icon` in the title bar and task switcher. False after one error line when the
     /// window is not open or SDL refuses the image; the window keeps the system's icon then.
     bool SetIcon(const Texture& icon);
@@ -96,5 +99,8 @@ public:
 private:
     std::shared_ptr<Window> _window;
 };
+
+/// True when an OpenGL renderer name (GL_RENDERER) is one of Mesa's software renderers.
+bool IsSoftwareRendererName(const std::string& renderer);
 
 }  // namespace Engine

@@ -164,8 +164,43 @@ TEST(StartSettings, TheOptionsFileIsAppliedAtStart) {
     EXPECT_EQ(start.render.shadowDistance, renderer.shadowDistance);
     EXPECT_EQ(start.render.renderScale, 1.0f);
     EXPECT_EQ(start.render.msaaSamples, renderer.msaaSamples);
-    EXPECT_EQ(start.render.dynamicResolution, renderer.dynamicResolution);
+    EXPECT_FALSE(start.render.dynamicResolution) << "auto, and no renderer known yet";
     EXPECT_EQ(start.render.quality, renderer.quality);
+}
+
+// "auto" (the default) turns dynamic resolution on only in software; the player's own
+// true/false, as older files have it, stays as set whatever the renderer.
+TEST(StartSettings, DynamicResolutionAutoFollowsTheRenderer) {
+    TestSupport::TempDataFolder data;
+    struct Case {
+        const char* file;
+        Harnvik::DynamicResolutionMode mode;
+        bool onGraphicsCard, inSoftware;
+        float floor;
+    };
+    const Case cases[] = {
+        {"{}", Harnvik::DynamicResolutionMode::Auto, false, true, 0.7f},
+        {R"({"dynamicResolution": "auto"})", Harnvik::DynamicResolutionMode::Auto, false, true, 0.7f},
+        {R"({"dynamicResolution": true})", Harnvik::DynamicResolutionMode::On, true, true, 0.5f},
+        {R"({"dynamicResolution": false})", Harnvik::DynamicResolutionMode::Off, false, false, 0.5f},
+        {R"({"dynamicResolution": "auto", "renderScalePercent": 60})", Harnvik::DynamicResolutionMode::Auto, false,
+         true, 0.6f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        const Harnvik::GameOptions options = LoadOptions(data, c.file);
+        EXPECT_EQ(options.dynamicResolution, c.mode);
+        Engine::RenderServiceSettings card, software;
+        Harnvik::ApplyGraphics(options, card, false);
+        Harnvik::ApplyGraphics(options, software, true);
+        EXPECT_EQ(card.dynamicResolution, c.onGraphicsCard);
+        EXPECT_EQ(software.dynamicResolution, c.inSoftware);
+        EXPECT_FLOAT_EQ(software.minRenderScale, c.floor);
+    }
+    for (const char* name : {"llvmpipe (LLVM 15.0.6, 256 bits)", "softpipe", "Mesa X11 swrast", "LLVMPIPE"})
+        EXPECT_TRUE(Engine::IsSoftwareRendererName(name)) << name;
+    for (const char* name : {"Mesa Intel(R) UHD Graphics 620", "AMD Radeon RX 580", ""})
+        EXPECT_FALSE(Engine::IsSoftwareRendererName(name)) << name;
 }
 
 TEST(StartSettings, TheCommandLineWinsOverTheOptionsFile) {

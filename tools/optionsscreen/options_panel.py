@@ -82,7 +82,7 @@ CONTROLS = [
         ("_antiAliasing", "Anti-aliasing *", "choice", 0, 2, 0),
         ("_graphicsQuality", "Graphics quality", "choice", 0, 2, 1),
         ("_renderScale", "Render scale %", "slider", 50, 100, 100),
-        ("_dynamicResolution", "Dynamic scale", "toggle", 0, 0, False),
+        ("_dynamicResolution", "Dynamic scale", "choice", 0, 2, 2),
     ]),
     ("Sound and game", [
         ("_masterVolume", "Master volume", "slider", 0, 100, 100),

@@ -51,7 +51,7 @@ TEST_F(Options, EveryOptionSurvivesASaveAndLoad) {
     changed.frameCap = 144;
     changed.shadowQuality = ShadowQuality::Off;
     changed.renderScalePercent = 75;
-    changed.dynamicResolution = true;
+    changed.dynamicResolution = DynamicResolutionMode::On;
     changed.antiAliasing = AntiAliasing::Msaa4;
     changed.fieldOfView = 90.0f;
     changed.masterVolume = 40;
@@ -68,6 +68,13 @@ TEST_F(Options, EveryOptionSurvivesASaveAndLoad) {
     EXPECT_EQ(OptionsStore::Load(), OptionsStore::LoadResult::Loaded);
     EXPECT_EQ(OptionsStore::Current(), changed);
     EXPECT_TRUE(capture.Errors().empty());
+    // The one option stored either as a switch or as a word.
+    OptionsStore::Current().dynamicResolution = DynamicResolutionMode::Auto;
+    ASSERT_TRUE(OptionsStore::Save());
+    OptionsStore::ResetForTests();
+    OptionsStore::Current().dynamicResolution = DynamicResolutionMode::Off;
+    EXPECT_EQ(OptionsStore::Load(), OptionsStore::LoadResult::Loaded);
+    EXPECT_EQ(OptionsStore::Current().dynamicResolution, DynamicResolutionMode::Auto);
 }
 
 TEST_F(Options, ACorruptFileGivesTheDefaultsOneErrorLineAndIsKeptAside) {
@@ -104,7 +111,7 @@ TEST_F(Options, ACorruptFileGivesTheDefaultsOneErrorLineAndIsKeptAside) {
 TEST_F(Options, BadValuesTakeTheirDefaultsAndAreNamedInOneLine) {
     Write(R"({"frameCap": 75, "lookSensitivity": "fast", "renderScalePercent": 30, "width": 1600.5,
               "shadowQuality": "ultra", "graphicsQuality": "epic", "crosshairColour": "red", "vsync": false, "height": 900,
-              "invertY": true, "antiAliasing": "msaa8x", "optionOfALaterVersion": 3})");
+              "invertY": true, "antiAliasing": "msaa8x", "dynamicResolution": "sometimes", "optionOfALaterVersion": 3})");
     Engine::LogCapture capture;
     EXPECT_EQ(OptionsStore::Load(), OptionsStore::LoadResult::Loaded);
     const GameOptions& o = OptionsStore::Current();
@@ -117,13 +124,14 @@ TEST_F(Options, BadValuesTakeTheirDefaultsAndAreNamedInOneLine) {
     EXPECT_EQ(o.graphicsQuality, defaults.graphicsQuality);
     EXPECT_EQ(o.crosshairColour, defaults.crosshairColour);
     EXPECT_EQ(o.antiAliasing, defaults.antiAliasing);
+    EXPECT_EQ(o.dynamicResolution, defaults.dynamicResolution);
     EXPECT_FALSE(o.vsync);
     EXPECT_EQ(o.height, 900);
     EXPECT_TRUE(o.invertY);
     ASSERT_EQ(capture.Errors().size(), 1u);
     const std::string line = capture.Errors()[0];
     for (const char* name : {"frameCap", "lookSensitivity", "renderScalePercent", "width", "shadowQuality",
-                             "crosshairColour", "antiAliasing", "graphicsQuality"})
+                             "crosshairColour", "antiAliasing", "graphicsQuality", "dynamicResolution"})
         EXPECT_NE(line.find(name), std::string::npos) << name << " in " << line;
     EXPECT_EQ(line.find("optionOfALaterVersion"), std::string::npos) << line;
     EXPECT_TRUE(SetAside().empty());
