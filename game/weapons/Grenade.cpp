@@ -7,6 +7,7 @@
 #include "game/common/Tags.h"
 #include "game/enemies/EnemyBehaviour.h"
 #include "game/vehicles/VehicleHP.h"
+#include "game/weapons/ImpactMarks.h"
 #include "platform/audio/AudioClip.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/content/Prefab.h"
@@ -32,7 +33,7 @@ void Grenade::Reflect(Engine::TypeBuilder<Grenade>& t) {
         .Field("_explosionEffect", &Grenade::_explosionEffect)
         .Field("_explosionSound", &Grenade::_explosionSound)
         .Field("_text", &Grenade::_text)
-        .Field("_scorchMark", &Grenade::_scorchMark)
+        .Field("_scorchSize", &Grenade::_scorchSize)
         .Field("_scorchLifetime", &Grenade::_scorchLifetime)
         .State("HasExploded", &Grenade::_exploded);
 }
@@ -112,16 +113,14 @@ void Grenade::Blast(Vector3 centre) {
 }
 
 void Grenade::LeaveScorchMark(Vector3 centre) {
-    if (!_scorchMark) return;
+    if (_scorchSize <= 0.0f) return;
     Engine::RaycastHit hit;
     // Only the level's own surfaces take a mark: not bodies, cars or soldiers.
     const int ground = Engine::LayerMask::GetMask({"Default", "Ground"});
     if (!Engine::Physics::Raycast(centre + Vector3::Up() * 0.3f, Vector3::Down(), hit, 2.5f, ground,
                                   Engine::QueryTriggers::Ignore))
         return;
-    const Engine::Quaternion onSurface = Engine::Quaternion::FromToRotation(Vector3::Up(), hit.normal);
-    if (Engine::Node* mark = Engine::Instantiate(*_scorchMark, hit.point, onSurface))
-        Engine::World::Current().Destroy(mark, _scorchLifetime);
+    ImpactMarks::LeaveScorch(hit.GetNode(), hit.point, hit.normal, _scorchSize, _scorchLifetime);
 }
 
 }  // namespace Harnvik

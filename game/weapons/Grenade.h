@@ -36,9 +36,10 @@ public:
     Engine::Ref<Engine::Node> _explosionSound;
     /// The label that shows the seconds left.
     Engine::Ref<Engine::Text> _text;
-    /// Left on the ground under the blast (up axis along the ground's normal); unset: none.
-    std::shared_ptr<Engine::Prefab> _scorchMark;
-    /// Seconds the scorch mark stays.
+    /// Metres across of the scorch mark left on the ground under the blast (a decal lying on the
+    /// ground); 0: none.
+    float _scorchSize = 0.0f;
+    /// Seconds the scorch mark stays; 0: until the decal pool needs its place.
     float _scorchLifetime = 30.0f;
 
     static void Reflect(Engine::TypeBuilder<Grenade>& t);

@@ -6,6 +6,7 @@
 
 #include "game/common/Tags.h"
 #include "game/enemies/EnemyDamagable.h"
+#include "game/weapons/ImpactMarks.h"
 #include "platform/content/Prefab.h"
 #include "platform/core/Log.h"
 #include "platform/core/Node.h"
@@ -29,12 +30,12 @@ Engine::Quaternion AlongNormal(const Engine::RaycastHit& hit) {
 void PlayerBullet::Reflect(Engine::TypeBuilder<PlayerBullet>& t) {
     ReflectBullet(t);
     t.Field("_layerMask", &PlayerBullet::_layerMask)
-        .Field("_bulletHole", &PlayerBullet::_bulletHole)
+        .Field("_bulletHoleSize", &PlayerBullet::_bulletHoleSize)
         .Field("_bulletHoleLifetime", &PlayerBullet::_bulletHoleLifetime)
         .Field("_groundImpactTemplate", &PlayerBullet::_groundImpactTemplate)
         .Field("_metalImpactTemplate", &PlayerBullet::_metalImpactTemplate)
         .Field("_concreteImpactTemplate", &PlayerBullet::_concreteImpactTemplate)
-        .Field("_metalBulletHole", &PlayerBullet::_metalBulletHole);
+        .Field("_woodImpactTemplate", &PlayerBullet::_woodImpactTemplate);
 }
 
 bool PlayerBullet::HasParticleSystem(const std::shared_ptr<Engine::Prefab>& prefab) {
@@ -67,6 +68,7 @@ void PlayerBullet::OnValidate() {
          "PlayerBullet: MetalImpactPrefab prefab has to have ParticleSystem component."},
         {_concreteImpactTemplate,
          "PlayerBullet: ConcreteImpactPrefab prefab has to have ParticleSystem component."},
+        {_woodImpactTemplate, "PlayerBullet: WoodImpactPrefab prefab has to have ParticleSystem component."},
     };
     for (const Check& check : checks) {
         if (check.impactTemplate && !HasParticleSystem(check.impactTemplate)) {
@@ -100,14 +102,27 @@ bool PlayerBullet::CollisionCheck() {
         removeBullet = false;
     } else if (tag == Tags::Player) {
         removeBullet = false;
-    } else if (tag == Tags::Ground) {
-        CreateVisualImpactObject(_groundImpactTemplate, hit);
-    } else if (tag == Tags::Metal) {
-        CreateBulletHole(_metalBulletHole ? _metalBulletHole : _bulletHole, hit);
-        CreateVisualImpactObject(_metalImpactTemplate, hit);
-    } else if (tag == Tags::Concrete) {
-        CreateBulletHole(_bulletHole, hit);
-        CreateVisualImpactObject(_concreteImpactTemplate, hit);
+    } else {
+        using Surface = ImpactMarks::Surface;
+        const Surface surface = ImpactMarks::SurfaceOf(*target);
+        ImpactMarks::LeaveBulletHole(hit, surface, _bulletHoleSize, _bulletHoleLifetime);
+        switch (surface) {
+            case Surface::Ground:
+                CreateVisualImpactObject(_groundImpactTemplate, hit);
+                break;
+            case Surface::Metal:
+                CreateVisualImpactObject(_metalImpactTemplate, hit);
+                break;
+            case Surface::Concrete:
+                CreateVisualImpactObject(_concreteImpactTemplate, hit);
+                break;
+            case Surface::Wood:
+                CreateVisualImpactObject(_woodImpactTemplate ? _woodImpactTemplate : _concreteImpactTemplate,
+                                         hit);
+                break;
+            default:
+                break;
+        }
     }
     if (removeBullet) Engine::World::Current().Destroy(&node);
 
@@ -122,27 +137,6 @@ void PlayerBullet::CreateVisualImpactObject(const std::shared_ptr<Engine::Prefab
     if (!effect) return;
     const auto* particles = effect->GetComponentInChildren<Engine::ParticleSystem>(true);
     Engine::World::Current().Destroy(effect, particles ? particles->duration : 0.0f);
-}
-
-void PlayerBullet::CreateBulletHole(const std::shared_ptr<Engine::Prefab>& holeTemplate,
-                                    const Engine::RaycastHit& hit) {
-    if (!holeTemplate) return;
-    Engine::Node* hole = Engine::Instantiate(*holeTemplate, hit.point, AlongNormal(hit));
-    if (!hole) return;
-    Engine::Node* surface = hit.GetNode();
-    const Engine::Vector3 size = hole->LocalScale();  // a root yet: its own scale is its world scale
-    hole->SetParent(surface, true);
-    // Keep the hole's own size on a scaled surface: divide each of its axes by how much the
-    // surface's scale stretches that axis (exact on the faces of scaled boxes).
-    const Engine::Quaternion local = hole->LocalRotation();
-    const Engine::Vector3 surfaceScale = surface->LossyScale();
-    auto stretch = [&](Engine::Vector3 axis) {
-        const float length = Engine::Vector3::Scale(local * axis, surfaceScale).Magnitude();
-        return length > 0.0f ? 1.0f / length : 1.0f;
-    };
-    hole->SetLocalScale({size.x * stretch(Engine::Vector3::Right()), size.y * stretch(Engine::Vector3::Up()),
-                         size.z * stretch(Engine::Vector3::Forward())});
-    Engine::World::Current().Destroy(hole, _bulletHoleLifetime);
 }
 
 }  // namespace Harnvik

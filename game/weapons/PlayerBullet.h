@@ -14,25 +14,27 @@ namespace Harnvik {
 
 /// The player's bullet. A hit pushes the body it meets along the path (10 × the bullet's kinetic
 /// energy over the tick, as a continuous force at the hit point), then acts by the tag of what it
-/// hit: a damage zone ("EnemyDamagable") takes the damage and the bullet stays frozen where it hit;
-/// "Player" does nothing and freezes it too; "Ground", "Metal" and "Concrete" get an impact effect
-/// (metal and concrete a bullet hole first) and the bullet is removed; any other tag only removes
-/// it. A template or hole that is not set shows nothing.
+/// hit: a damage zone ("EnemyDamagable") takes the damage (the soldier bleeds) and the bullet stays frozen
+/// where it hit; "Player" does nothing and freezes it too; anything else removes the bullet. What
+/// a hit looks like follows the surface (ImpactMarks::SurfaceOf): concrete, wood and metal get a
+/// bullet hole in the world's decal pool and their impact effect, ground its dust. A template
+/// that is not set shows nothing.
 class PlayerBullet : public AbstractBullet {
 public:
     /// Layers the bullet can hit. Leave the enemies' base layer "EnemyBase" out, so the bullet
     /// passes an enemy's root collider and reaches its damage zones on the layer "Enemy".
     Engine::LayerMask _layerMask = Engine::Physics::DefaultRaycastLayers;
-    /// The hole decal left on metal and concrete (parented to what was hit).
-    std::shared_ptr<Engine::Prefab> _bulletHole;
-    /// Seconds a bullet hole lasts.
-    float _bulletHoleLifetime = 5.0f;
+    /// Metres across of the hole left on concrete, wood and metal (shrunk near a box's edge); 0:
+    /// no holes.
+    float _bulletHoleSize = 0.0f;
+    /// Seconds a bullet hole lasts; 0: until the decal pool needs its place.
+    float _bulletHoleLifetime = 0.0f;
     /// Impact effects by surface; each must carry a ParticleSystem (checked on designer edit).
+    /// Wood falls back to the concrete effect when it has none of its own.
     std::shared_ptr<Engine::Prefab> _groundImpactTemplate;
     std::shared_ptr<Engine::Prefab> _metalImpactTemplate;
     std::shared_ptr<Engine::Prefab> _concreteImpactTemplate;
-    /// The hole left on metal when metal should look different; unset: `_bulletHole` serves both.
-    std::shared_ptr<Engine::Prefab> _metalBulletHole;
+    std::shared_ptr<Engine::Prefab> _woodImpactTemplate;
 
     static void Reflect(Engine::TypeBuilder<PlayerBullet>& t);
 
@@ -51,9 +53,6 @@ private:
     /// particle effect's duration has passed.
     void CreateVisualImpactObject(const std::shared_ptr<Engine::Prefab>& impactTemplate,
                                   const Engine::RaycastHit& hit);
-    /// A hole from `holeTemplate` at the hit point, normal-aligned, child of the node hit so it moves with
-    /// it; it goes after `_bulletHoleLifetime` seconds (or with that node).
-    void CreateBulletHole(const std::shared_ptr<Engine::Prefab>& holeTemplate, const Engine::RaycastHit& hit);
 };
 
 }  // namespace Harnvik

@@ -8,4 +8,5 @@ target_sources(game PRIVATE
 )
 target_sources(game PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/Grenade.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/ImpactMarks.cpp
 )

@@ -15,6 +15,7 @@
 #include "platform/core/Node.h"
 #include "platform/core/Time.h"
 #include "platform/render/Camera.h"
+#include "platform/render/DecalPool.h"
 #include "platform/render/Light.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/render/ParticleSystem.h"
@@ -74,7 +75,8 @@ RenderInstance MakeInstance(const Matrix4x4& m, Color c, const std::vector<float
     out.color[2] = c.b;
     out.color[3] = c.a;
     const bool baked = occlusion.size() == 8;
-    for (std::size_t i = 0; i < 8; ++i) out.occlusion[i] = baked ? std::clamp(occlusion[i], 0.0f, 1.0f) : 1.0f;
+    for (std::size_t i = 0; i < 8; ++i)
+        out.occlusion[i] = baked ? std::clamp(occlusion[i], 0.0f, 1.0f) : 1.0f;
     return out;
 }
 
@@ -85,15 +87,16 @@ struct Pending {
     float worldTile;  // 0: the mesh's uv
     float emission;
     bool receive;
-    const MeshRenderer* renderer;
+    const std::shared_ptr<Mesh>* meshRef;  // the renderer's or the mark's, alive while the frame is built
+    const std::shared_ptr<Texture>* textureRef;
     std::uint32_t instance;
     std::uint32_t firstBone;  // skinned: its bones in the scratch list
     std::uint32_t boneCount;  // 0: not skinned
 };
 
 auto KeyOf(const Pending& p) {
-    return std::make_tuple(p.mesh, p.texture, p.uv.x, p.uv.y, p.uv.z, p.uv.w, p.worldTile, p.emission, p.receive,
-                           p.boneCount);
+    return std::make_tuple(p.mesh, p.texture, p.uv.x, p.uv.y, p.uv.z, p.uv.w, p.worldTile, p.emission,
+                           p.receive, p.boneCount);
 }
 
 /// Sorts pending draws by mesh and material and turns runs of equal keys into batches whose
@@ -106,8 +109,8 @@ void MakeBatches(std::vector<Pending>& pending, const std::vector<RenderInstance
     for (std::size_t i = 0; i < pending.size();) {
         const Pending& first = pending[i];
         RenderBatch batch;
-        batch.mesh = first.renderer->mesh;
-        batch.texture = first.texture ? first.renderer->MainTexture() : nullptr;
+        batch.mesh = *first.meshRef;
+        batch.texture = first.texture ? *first.textureRef : nullptr;
         batch.uvTransform = first.uv;
         batch.worldTile = first.worldTile;
         batch.emission = first.emission;
@@ -160,6 +163,46 @@ void FitShadowBox(const Camera& camera, Vector3 lightDirection, float distance, 
     const float reach = std::max(radius, 80.0f);
     frame.shadowViewProjection = RenderMath::Orthographic(radius, radius, -radius - reach, radius) * view;
     frame.shadowTexelWorld = texel;
+}
+
+/// Marks on surfaces join the main pass as opaque instances. Each is drawn scaled toward the
+/// camera about the camera's position, by a share that grows with its distance: that leaves every
+/// pixel where it was on screen and puts the mark a fixed number of depth-buffer steps in front of
+/// the surface under it, at any distance and any angle, so it never fights the wall (nor a mark
+/// it overlaps: each layer is lifted further).
+void AddDecals(World& world, const Camera& camera, const RenderMath::Frustum& view,
+               std::vector<RenderInstance>& scratch, std::vector<Pending>& main) {
+    auto* pool = world.GetService<DecalPool>();
+    if (!pool) return;
+    static thread_local std::vector<DecalPool::Placed> placed;
+    placed.clear();
+    pool->Collect(Time::SinceStart(), placed);
+    const Vector3 eye = camera.GetNode().Position();
+    // Depth steps of a 24-bit buffer at distance d: about d^2 / (near * 2^24) metres.
+    const float perMetre = 32.0f / (std::max(camera.nearClipPlane, 1e-3f) * 16777216.0f);
+    static const std::vector<float> noOcclusion;
+    for (const DecalPool::Placed& p : placed) {
+        if (!view.Intersects(p.centre, Vector3::One() * p.radius)) continue;
+        const float distance = Vector3::Distance(eye, p.centre);
+        // A newer mark over an older one it overlaps: lifted a quarter more per layer.
+        const float lift = 1.0f + 0.25f * static_cast<float>(p.decal->layer);
+        const float pull = std::clamp(std::max(2e-4f, distance * perMetre) * lift, 0.0f, 0.05f);
+        const Matrix4x4 toward =
+            Matrix4x4::TRS(eye * pull, Quaternion::Identity(), Vector3::One() * (1.0f - pull));
+        const auto index = static_cast<std::uint32_t>(scratch.size());
+        scratch.push_back(MakeInstance(toward * p.model, p.decal->color, noOcclusion));
+        main.push_back({p.decal->mesh.get(),
+                        nullptr,
+                        {1, 1, 0, 0},
+                        0.0f,
+                        0.0f,
+                        true,
+                        &p.decal->mesh,
+                        nullptr,
+                        index,
+                        0,
+                        0});
+    }
 }
 
 class NullBackend final : public RenderBackend {
@@ -229,6 +272,8 @@ void RenderService::BuildFrame(RenderFrame& frame) {
     frame.detailEnd = kDetail[std::clamp(frame.quality, 0, 2)][1];
 
     World* world = World::CurrentOrNull();
+    if (world)
+        if (auto* decals = world->GetService<DecalPool>()) decals->SetQuality(frame.quality);
     Camera* camera = Camera::Main();
     if (!world || !camera) {
         frame.background = Color::Black();
@@ -334,15 +379,26 @@ void RenderService::BuildFrame(RenderFrame& frame) {
                         material.mainTexture ? std::max(0.0f, material.worldTile) : 0.0f,
                         std::max(0.0f, material.emission),
                         r->receiveShadows,
-                        r,
+                        &r->mesh,
+                        &r->MainTexture(),
                         index,
                         firstBone,
                         boneCount};
         if (visible) main.push_back(p);
         if (caster)
-            casters.push_back(
-                {r->mesh.get(), nullptr, {1, 1, 0, 0}, 0.0f, 0.0f, true, r, index, firstBone, boneCount});
+            casters.push_back({r->mesh.get(),
+                               nullptr,
+                               {1, 1, 0, 0},
+                               0.0f,
+                               0.0f,
+                               true,
+                               &r->mesh,
+                               nullptr,
+                               index,
+                               firstBone,
+                               boneCount});
     }
+    AddDecals(*world, *camera, view, scratch, main);
     _stats.visible = static_cast<int>(main.size());
     _stats.shadowCasters = static_cast<int>(casters.size());
     MakeBatches(main, scratch, scratchBones, frame, frame.batches);

@@ -1,6 +1,7 @@
 target_sources(platform PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/Camera.cpp
   ${CMAKE_CURRENT_LIST_DIR}/Cursor.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/DecalPool.cpp
   ${CMAKE_CURRENT_LIST_DIR}/DynamicResolution.cpp
   ${CMAKE_CURRENT_LIST_DIR}/GlApi.cpp
   ${CMAKE_CURRENT_LIST_DIR}/GlBackend.cpp

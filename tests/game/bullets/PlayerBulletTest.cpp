@@ -6,9 +6,12 @@
 
 #include "game/enemies/EnemyBehaviour.h"
 #include "game/enemies/EnemyDamagable.h"
+#include "game/weapons/ImpactMarks.h"
 #include "game/weapons/PlayerBullet.h"
 #include "platform/core/Log.h"
+#include "platform/core/Time.h"
 #include "platform/physics/Rigidbody.h"
+#include "platform/render/DecalPool.h"
 #include "platform/render/ParticleSystem.h"
 #include "tests/game/bullets/BulletFixture.h"
 
@@ -25,13 +28,19 @@ std::string Impact(const std::string& name) {
                "emissionRate": 0, "startLifetime": 0.2}]}})";
 }
 
+/// The bullet holes `world` shows now.
+std::vector<Engine::DecalPool::Placed> Holes(Engine::World& world) {
+    std::vector<Engine::DecalPool::Placed> placed;
+    if (auto* pool = world.GetService<Engine::DecalPool>()) pool->Collect(Engine::Time::SinceStart(), placed);
+    return placed;
+}
+
 class PlayerBullets : public BulletFixture {
 protected:
     PlayerBullets() {
         Template("templates/test/impact_ground.json", Impact("GroundImpact"));
         Template("templates/test/impact_metal.json", Impact("MetalImpact"));
         Template("templates/test/impact_concrete.json", Impact("ConcreteImpact"));
-        Template("templates/test/hole.json", R"({"root": {"name": "Hole", "scale": [0.1, 0.02, 0.1]}})");
     }
 
     /// A player bullet of `speed` m/s against `mask`, with every hole and effect set.
@@ -42,7 +51,7 @@ protected:
                         BulletJson(R"({"type": "PlayerBullet", "_startSpeed": )" + std::to_string(speed) +
                                        R"(, "_damage": )" + std::to_string(damage) + R"(, "_layerMask": )" +
                                        std::to_string(mask) + R"(,
-                    "_bulletHole": "templates/test/hole.json",
+                    "_bulletHoleSize": 0.1, "_bulletHoleLifetime": 5,
                     "_groundImpactTemplate": "templates/test/impact_ground.json",
                     "_metalImpactTemplate": "templates/test/impact_metal.json",
                     "_concreteImpactTemplate": "templates/test/impact_concrete.json"})",
@@ -59,8 +68,10 @@ TEST_F(PlayerBullets, ConsecutiveRaysJoinSoAThinTargetBetweenTwoTickPositionsIsH
     EXPECT_NEAR(bullet->Position().z, 10.0f, 1e-3f);
     Step(1);
     EXPECT_FALSE(bullet) << "a concrete hit removes the bullet";
-    ASSERT_EQ(plate->ChildCount(), 1);
-    EXPECT_NEAR(plate->GetChild(0)->Position().z, 14.99f, 1e-3f) << "the hole sits on the near face";
+    const auto holes = Holes(world);
+    ASSERT_EQ(holes.size(), 1u);
+    EXPECT_EQ(holes[0].decal->surface.Get(), plate);
+    EXPECT_NEAR(holes[0].centre.z, 14.99f, 1e-3f) << "the hole sits on the near face";
 }
 
 TEST_F(PlayerBullets, TargetCloserThanOneTicksTravelIsHitInTheFirstTick) {
@@ -84,7 +95,7 @@ TEST_F(PlayerBullets, TheShootersOwnCollidersArePassed) {
         if (own) bullet->GetComponent<Harnvik::PlayerBullet>()->SetShooter(shooter);
         Step(6);
         EXPECT_FALSE(bullet) << "own " << own;
-        EXPECT_EQ(wall->ChildCount(), own ? 1 : 0) << "own " << own;
+        EXPECT_EQ(Holes(world).size(), own ? 1u : 0u) << "own " << own;
         world.Destroy(shooter);
         world.Destroy(wall);
         Step(1);
@@ -120,7 +131,8 @@ TEST_F(PlayerBullets, HitActsByTheTagOfWhatWasHit) {
         if (c.bulletStays) {
             EXPECT_NEAR(bullet->Position().z, 4.0f, 1e-3f) << "frozen where it hit";
         }
-        EXPECT_EQ(target->ChildCount(), c.hole ? 1 : 0);
+        EXPECT_EQ(Holes(caseWorld).size(), c.hole ? 1u : 0u);
+        EXPECT_EQ(target->ChildCount(), 0) << "a hole is no node";
         const std::vector<const char*> effects = {"GroundImpact", "MetalImpact", "ConcreteImpact"};
         for (const char* name : effects) {
             Engine::Node* effect = caseWorld.FindNode(name);
@@ -137,28 +149,56 @@ TEST_F(PlayerBullets, HitActsByTheTagOfWhatWasHit) {
     }
 }
 
-TEST_F(PlayerBullets, MetalHoleMovesWithItsNodeAndGoesAfterFiveSeconds) {
-    // A stretched crate: the hole must keep its own size on it.
+TEST_F(PlayerBullets, HoleRidesItsNodeKeepsItsSizeAndGoesAfterItsLifetime) {
+    // A stretched, turned crate: the hole keeps its own size on it and follows it.
     Engine::Node* crate = Box("Crate", "Metal", {0, 1, 6}, {1, 1, 1});
     crate->SetLocalScale({4, 2, 1});
     Fire(*Bullet(100.0f), {0, 1, 0}, Vector3::Forward());
     Step(4);
-    ASSERT_EQ(crate->ChildCount(), 1);
-    Engine::Ref<Engine::Node> hole = crate->GetChild(0);
-    EXPECT_EQ(hole->Position(), Vector3(0, 1, 5.5f));
-    // World lengths of the hole's axes: its own size, not stretched by the crate's scale.
-    EXPECT_NEAR(hole->TransformVector(Vector3::Right()).Magnitude(), 0.1f, 1e-4f);
-    EXPECT_NEAR(hole->TransformVector(Vector3::Up()).Magnitude(), 0.02f, 1e-4f);
-    EXPECT_NEAR(hole->TransformVector(Vector3::Forward()).Magnitude(), 0.1f, 1e-4f);
+    auto holes = Holes(world);
+    ASSERT_EQ(holes.size(), 1u);
+    EXPECT_EQ(holes[0].decal->mesh, Harnvik::ImpactMarks::HoleMesh(Harnvik::ImpactMarks::Surface::Metal));
+    EXPECT_LT(Vector3::Distance(holes[0].centre, {0, 1, 5.5f}), 1e-4f);
+    EXPECT_NEAR(holes[0].model.MultiplyVector(Vector3::Right()).Magnitude(), 0.1f, 1e-4f);
+    EXPECT_NEAR(holes[0].model.MultiplyVector(Vector3::Up()).Magnitude(), 0.1f, 1e-4f);
+    EXPECT_LT(Vector3::Distance(holes[0].model.MultiplyVector(Vector3::Up()).Normalized(), Vector3::Back()),
+              1e-4f)
+        << "it faces the shooter";
 
     crate->SetPosition({3, 2, 6});
-    EXPECT_EQ(hole->Position(), Vector3(3, 2, 5.5f));
+    crate->SetRotation(Engine::Quaternion::AngleAxis(90.0f, Vector3::Up()));
+    holes = Holes(world);
+    ASSERT_EQ(holes.size(), 1u);
+    EXPECT_LT(Vector3::Distance(holes[0].centre, {2.5f, 2, 6}), 1e-4f) << "turned with the crate";
 
     // Made in the frame of the hit (t = 0.06 s): still there at 5.04 s, gone by 5.08 s.
     Step(static_cast<int>(std::lround(5.04 / Tick)) - 4);
-    EXPECT_TRUE(hole);
+    EXPECT_EQ(Holes(world).size(), 1u);
     Step(2);
-    EXPECT_FALSE(hole);
+    EXPECT_EQ(Holes(world).size(), 0u);
+}
+
+// Near a face's edge the hole shrinks to the room left, and a hit right at the edge leaves none;
+// a hole never hangs over the side of a box.
+TEST_F(PlayerBullets, HoleShrinksNearAFaceEdgeAndIsLeftOutAtIt) {
+    struct Case {
+        float x;         // across a 2 m wide wall, edges at +-1
+        float diameter;  // 0: no hole
+    };
+    const std::vector<Case> cases = {{0.0f, 0.1f}, {0.97f, 0.06f}, {0.99f, 0.0f}};
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        SCOPED_TRACE(cases[i].x);
+        const float z = 5.0f + static_cast<float>(i) * 10.0f;
+        Box("Wall", "Concrete", {0, 0, z}, {2, 3, 0.2f});
+        const auto before = Holes(world).size();
+        Fire(*Bullet(100.0f), {cases[i].x, 0, z - 4.0f}, Vector3::Forward());
+        Step(4);
+        const auto holes = Holes(world);
+        ASSERT_EQ(holes.size(), before + (cases[i].diameter > 0.0f ? 1u : 0u));
+        if (cases[i].diameter > 0.0f) {
+            EXPECT_NEAR(holes.back().decal->diameter, cases[i].diameter, 1e-3f);
+        }
+    }
 }
 
 TEST_F(PlayerBullets, EmptyMaskPassesThroughEverythingOnTheClosedFormulaPath) {
@@ -324,8 +364,9 @@ TEST_F(PlayerBullets, ShippedTemplatesLoadCheckedAndHitAsDesigned) {
     auto enemy = Engine::Assets::Load<Engine::Prefab>("templates/bullet_enemy.json");
     ASSERT_NE(player, nullptr);
     ASSERT_NE(enemy, nullptr);
-    for (const char* path : {"templates/impact_spark.json", "templates/impact_dust.json",
-                             "templates/impact_concrete.json", "templates/impact_blood.json"})
+    for (const char* path :
+         {"templates/impact_spark.json", "templates/impact_dust.json", "templates/impact_concrete.json",
+          "templates/impact_blood.json", "templates/impact_wood.json"})
         EXPECT_TRUE(Harnvik::PlayerBullet::HasParticleSystem(Engine::Assets::Load<Engine::Prefab>(path)))
             << path;
 
@@ -337,23 +378,26 @@ TEST_F(PlayerBullets, ShippedTemplatesLoadCheckedAndHitAsDesigned) {
     for (const char* hit : {"Default", "Enemy", "Vehicle", "Ground"})
         EXPECT_NE(mask & (1 << Engine::LayerMask::NameToLayer(hit)), 0) << hit;
 
+    using Surface = Harnvik::ImpactMarks::Surface;
     struct Case {
         const char* tag;
-        const char* holePart;  // a child of the hole that tells which hole it is; nullptr: none
+        Surface hole;  // None: no hole
         const char* effect;
     };
-    const std::vector<Case> cases = {{"Metal", "Rim", "SparkImpact"},
-                                     {"Concrete", "Decal", "ConcreteImpact"},
-                                     {"Ground", nullptr, "DustImpact"}};
+    const std::vector<Case> cases = {{"Metal", Surface::Metal, "SparkImpact"},
+                                     {"Concrete", Surface::Concrete, "ConcreteImpact"},
+                                     {"Ground", Surface::None, "DustImpact"}};
     for (std::size_t i = 0; i < cases.size(); ++i) {
         SCOPED_TRACE(cases[i].tag);
         const float x = static_cast<float>(i) * 4.0f;
-        Engine::Node* target = Box(cases[i].tag, cases[i].tag, {x, 1, 20}, {2, 2, 1});
+        Box(cases[i].tag, cases[i].tag, {x, 1, 20}, {2, 2, 1});
+        const auto before = Holes(world).size();
         Fire(*player, {x, 1, 0}, Vector3::Forward(), 1.0f);
         Step(6);
-        EXPECT_EQ(target->ChildCount(), cases[i].holePart ? 1 : 0);
-        if (cases[i].holePart && target->ChildCount() == 1) {
-            EXPECT_NE(target->GetChild(0)->FindChild(cases[i].holePart), nullptr);
+        const auto holes = Holes(world);
+        ASSERT_EQ(holes.size(), before + (cases[i].hole != Surface::None ? 1u : 0u));
+        if (cases[i].hole != Surface::None) {
+            EXPECT_EQ(holes.back().decal->mesh, Harnvik::ImpactMarks::HoleMesh(cases[i].hole));
         }
         EXPECT_NE(world.FindNode(cases[i].effect), nullptr);
     }

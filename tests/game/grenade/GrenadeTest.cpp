@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "game/enemies/KillTally.h"
 #include "game/flow/GameManager.h"
@@ -9,11 +10,13 @@
 #include "game/vehicles/VehicleHP.h"
 #include "game/vehicles/WheelDrive.h"
 #include "game/weapons/Grenade.h"
+#include "game/weapons/ImpactMarks.h"
 #include "platform/audio/AudioClip.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/core/Log.h"
 #include "platform/core/Time.h"
 #include "platform/physics/Rigidbody.h"
+#include "platform/render/DecalPool.h"
 #include "platform/render/ParticleSystem.h"
 #include "platform/ui/Text.h"
 #include "tests/game/enemies/EnemyYard.h"
@@ -21,6 +24,7 @@
 
 using Engine::Vector3;
 using Harnvik::Grenade;
+using Harnvik::ImpactMarks;
 
 namespace HarnvikTest {
 namespace {
@@ -175,10 +179,16 @@ TEST(GrenadeBlast, LeavesAScorchMarkOnTheGround) {
     yard.Step(2);
     ASSERT_NE(MakeGrenade({2, 0.3f, 1}, 0.05f), nullptr);
     yard.Step(10);
-    Engine::Node* mark = yard.world.FindNode("ScorchMark");
-    ASSERT_NE(mark, nullptr);
-    EXPECT_NEAR(mark->Position().y, 0.0f, 0.01f);
-    EXPECT_NEAR(mark->Position().x, 2.0f, 0.01f);
+    auto* pool = yard.world.GetService<Engine::DecalPool>();
+    ASSERT_NE(pool, nullptr);
+    std::vector<Engine::DecalPool::Placed> marks;
+    pool->Collect(Engine::Time::SinceStart(), marks);
+    ASSERT_EQ(marks.size(), 1u);
+    EXPECT_EQ(marks[0].decal->mesh, ImpactMarks::ScorchMesh());
+    EXPECT_NEAR(marks[0].decal->diameter, 2.6f, 1e-4f);
+    EXPECT_NEAR(marks[0].centre.y, 0.0f, 0.01f);
+    EXPECT_NEAR(marks[0].centre.x, 2.0f, 0.01f);
+    EXPECT_EQ(yard.world.FindNode("ScorchMark"), nullptr) << "a mark is no node";
 }
 
 TEST(GrenadeDesignerCheck, ClearsAnEffectOrSoundOfTheWrongKind) {

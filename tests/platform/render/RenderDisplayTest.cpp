@@ -12,8 +12,10 @@
 #include <vector>
 
 #include "platform/core/Log.h"
+#include "platform/core/Mathf.h"
 #include "platform/core/World.h"
 #include "platform/render/Camera.h"
+#include "platform/render/DecalPool.h"
 #include "platform/render/Light.h"
 #include "platform/render/Mesh.h"
 #include "platform/render/MeshRenderer.h"
@@ -307,8 +309,10 @@ void ColourPatches(Engine::World& world, const std::vector<std::pair<float, Colo
 TEST_F(RenderDisplayTest, ColoursUnderWhiteLightComeOutAsChosen) {
     // Light is added in linear space and written back as sRGB: a surface facing the sky under
     // white ambient light alone shows its own colour, within a step or two of 255.
-    const std::vector<std::pair<float, Color>> patches = {
-        {-6, {0.2f, 0.5f, 0.7f, 1}}, {-2, {0.75f, 0.3f, 0.1f, 1}}, {2, {0.05f, 0.05f, 0.05f, 1}}, {6, {0.6f, 0.6f, 0.6f, 1}}};
+    const std::vector<std::pair<float, Color>> patches = {{-6, {0.2f, 0.5f, 0.7f, 1}},
+                                                          {-2, {0.75f, 0.3f, 0.1f, 1}},
+                                                          {2, {0.05f, 0.05f, 0.05f, 1}},
+                                                          {6, {0.6f, 0.6f, 0.6f, 1}}};
     ColourPatches(*world, patches, 0.0f, Color::White());
     const auto image = Shoot("colours");
     ASSERT_TRUE(image);
@@ -321,8 +325,8 @@ TEST_F(RenderDisplayTest, ColoursUnderWhiteLightComeOutAsChosen) {
 }
 
 TEST_F(RenderDisplayTest, ABrightSunRollsOffTowardWhiteInsteadOfClipping) {
-    ColourPatches(*world, {{-4, Color::White()}, {0, {0.85f, 0.85f, 0.85f, 1}}, {4, {0.4f, 0.4f, 0.4f, 1}}}, 3.0f,
-                  Color::Black());
+    ColourPatches(*world, {{-4, Color::White()}, {0, {0.85f, 0.85f, 0.85f, 1}}, {4, {0.4f, 0.4f, 0.4f, 1}}},
+                  3.0f, Color::Black());
     const auto image = Shoot("bright");
     ASSERT_TRUE(image);
     const float white = AtWorld(*image, {-4, 0, 0}).r;
@@ -360,6 +364,62 @@ TEST_F(RenderDisplayTest, BakedCornerOcclusionDarkensTheSkyLightTowardItsCorners
     EXPECT_LT(foot, 0.75f * top) << "dark at the foot, open sky at the top";
     EXPECT_NEAR(top, plainTop, 0.06f) << "full sky light where the corners get it all";
     EXPECT_NEAR(plainFoot, plainTop, 0.02f) << "nothing baked: even";
+}
+
+// A black mark lying exactly on a white wall (no lift at all) must cover its whole area and
+// nothing past it, head-on and at a glancing angle, near and far: every sample inside it dark,
+// the wall beside it light. Drawn plainly on the wall's plane it would fight the wall's depth.
+TEST_F(RenderDisplayTest, DecalsCoverTheirSurfaceWithoutFightingItNearFarAndGlancing) {
+    auto* env = world->CreateNode("Environment")->AddComponent<Engine::RenderSettings>();
+    env->ambientLight = Color::White();
+    env->fog = false;
+    Engine::Node* wall = world->CreateNode("Wall");
+    wall->SetLocalScale({900, 60, 1});  // its front face at z = -0.5, facing the camera
+    wall->AddComponent<Engine::MeshRenderer>()->mesh = Engine::Mesh::Cube();
+    Engine::Node* cam = world->CreateNode("Cam");
+    cam->SetTag("MainCamera");
+    cam->AddComponent<Engine::Camera>();
+    auto& pool = Engine::DecalPool::Ensure(*world);
+    const auto mark = Engine::Mesh::Plane(1.0f, 1.0f);
+
+    struct Case {
+        float distance;
+        float degrees;  // between the view and the wall's normal
+    };
+    const std::vector<Case> cases = {{6, 0}, {6, 80}, {150, 0}, {150, 75}, {400, 60}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.distance << " m at " << c.degrees << " degrees");
+        const float d = c.distance * 0.3f;  // the mark's size on screen about the same each time
+        const Vector3 centre{0, 5, -0.5f};
+        pool.Clear();
+        pool.Add(Engine::DecalPool::Size::Small, mark, Color::Black(), wall, centre, Vector3::Back(), 0.0f,
+                 d);
+        const float a = c.degrees * Engine::Mathf::Deg2Rad;
+        cam->SetPosition(centre + Vector3{std::sin(a), 0, -std::cos(a)} * c.distance);
+        cam->LookAt(centre);
+        const auto image = Shoot("decal");
+        ASSERT_TRUE(image);
+        int light = 0;
+        for (int i = -3; i <= 3; ++i)
+            for (int j = -3; j <= 3; ++j)
+                light += Luma(AtWorld(*image, centre + Vector3{i * 0.1f * d, j * 0.1f * d, 0})) > 0.15f;
+        EXPECT_EQ(light, 0) << "samples inside the mark where the wall shows through";
+        for (const Vector3 side : {Vector3{0, 1.2f, 0}, Vector3{0, -1.2f, 0}})
+            EXPECT_GT(Luma(AtWorld(*image, centre + side * d)), 0.4f) << "the wall beside it";
+
+        // A newer red mark half over the black one shows whole: red everywhere it covers.
+        pool.Add(Engine::DecalPool::Size::Small, mark, Color::Red(), wall, centre + Vector3{0.5f * d, 0, 0},
+                 Vector3::Back(), 0.0f, d);
+        const auto both = Shoot("decal-over-decal");
+        ASSERT_TRUE(both);
+        int notRed = 0;
+        for (int i = 1; i <= 4; ++i)
+            for (int j = -3; j <= 3; ++j) {
+                const Color c = AtWorld(*both, centre + Vector3{i * 0.1f * d, j * 0.1f * d, 0});
+                notRed += !(c.r > 0.3f && c.g < 0.15f);
+            }
+        EXPECT_EQ(notRed, 0) << "samples of the overlap where the older mark shows through";
+    }
 }
 
 TEST_F(RenderDisplayTest, SolidBackgroundAndResizeFollowTheScreen) {
