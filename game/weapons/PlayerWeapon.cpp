@@ -16,6 +16,8 @@
 #include "platform/core/World.h"
 #include "platform/physics/CharacterController.h"
 #include "platform/physics/Physics.h"
+#include "platform/render/Mesh.h"
+#include "platform/render/MeshParticles.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/render/ParticleSystem.h"
 
@@ -62,6 +64,7 @@ void PlayerWeapon::Reflect(Engine::TypeBuilder<PlayerWeapon>& t) {
         .Field("_fireSound", &W::_fireSound)
         .Field("_idleSound", &W::_idleSound)
         .Field("_fireEffect", &W::_fireEffect)
+        .Field("_ejectCasings", &W::_ejectCasings)
         .Field("_leftHandIk", &W::_leftHandIk)
         .Field("_shoulder", &W::_shoulder)
         .Field("_scopeSettings", &W::_scopeSettings)
@@ -117,6 +120,7 @@ void PlayerWeapon::Fire(Vector3 positionWhereToFire) {
     }
 
     Engine::Node* muzzle = _bulletPosition ? _bulletPosition.Get() : &GetNode();
+    if (_ejectCasings) EjectCasing(*muzzle);
     const bool hasTarget = !(positionWhereToFire == Vector3::Zero());
     if (hasTarget) {
         muzzle->LookAt(positionWhereToFire);
@@ -153,6 +157,56 @@ void PlayerWeapon::Fire(Vector3 positionWhereToFire) {
         shot->SetShooter(body ? &body->GetNode() : GetNode().Root());
     }
     Engine::World::Current().Destroy(bullet, _bulletLifeTime);
+}
+
+void PlayerWeapon::EjectCasing(const Engine::Node& muzzle) {
+    Engine::World& world = Engine::World::Current();
+    Engine::MeshParticles& pieces = Engine::MeshParticles::Ensure(world);
+    if (pieces.GetCapacity() <= 0) return;  // low quality or no picture: no casings, no probe
+    static const std::shared_ptr<Engine::Mesh> casing = Engine::Mesh::Cylinder(0.5f, 1.0f, 8);
+
+    // The gun's own axes (before the muzzle turns toward the aim): along the barrel, to its right.
+    Vector3 along = muzzle.Position() - GetNode().Position();
+    if (along.SqrMagnitude() < 1e-6f) along = GetNode().Forward();
+    along = along.Normalized();
+    Vector3 right = Vector3::Cross(Vector3::Up(), along);
+    if (right.SqrMagnitude() < 1e-6f) right = GetNode().Right();
+    right = right.Normalized();
+
+    // A hash of the count stands in for chance: four numbers in 0..1.
+    std::uint32_t h = ++_casingsThrown * 0x9E3779B9u;
+    auto next = [&h] {
+        h ^= h >> 15;
+        h *= 0x2C1B3C6Du;
+        h ^= h >> 12;
+        return static_cast<float>(h & 0xFFFFu) / 65535.0f;
+    };
+    Engine::MeshParticles::Piece piece;
+    piece.mesh = casing;
+    piece.color = {0.83f, 0.64f, 0.27f, 1.0f};  // brass
+    piece.scale = {0.011f, 0.045f, 0.011f};
+    piece.position = muzzle.Position() - along * 0.38f + right * 0.03f;
+    piece.velocity = right * (1.8f + 0.8f * next()) + Vector3::Up() * (1.2f + 0.6f * next()) - along * 0.4f;
+    piece.rotation = Engine::Quaternion::FromToRotation(Vector3::Up(), right);
+    piece.spinAxis = Vector3::Cross(right, Vector3::Up()) + along * (next() - 0.5f);
+    piece.spin = 900.0f + 500.0f * next();
+    piece.restHeight = 0.0055f;
+    piece.lifetime = 6.0f;
+    const auto* body = GetNode().GetComponentInParent<Engine::CharacterController>();
+    piece.owner = body ? &body->GetNode() : GetNode().Root();
+
+    // Where it will come down: below the point it reaches in about half a second.
+    const Vector3 landing = piece.position + Vector3{piece.velocity.x, 0.0f, piece.velocity.z} * 0.45f;
+    Engine::RaycastHit hit;
+    const int ground = Engine::LayerMask::GetMask({"Default", "Ground"});
+    if (Engine::Physics::Raycast(landing + Vector3::Up() * 1.0f, Vector3::Down(), hit, 4.0f, ground,
+                                 Engine::QueryTriggers::Ignore)) {
+        piece.groundY = hit.point.y;
+    } else {
+        piece.groundY = landing.y - 1.5f;
+        piece.lifetime = 1.5f;
+    }
+    pieces.Throw(std::move(piece));
 }
 
 // The usual third-person rule: a gun poked through a wall must not shoot from its far side (or

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -113,6 +114,9 @@ protected:
     Engine::Ref<Engine::AudioSource> _fireSound;
     Engine::Ref<Engine::AudioSource> _idleSound;
     Engine::Ref<Engine::ParticleSystem> _fireEffect;
+    /// Each shot throws a brass casing out of the right side of the gun (drawn only, at medium
+    /// and high quality).
+    bool _ejectCasings = true;
     Engine::Ref<Engine::Node> _leftHandIk;
     Engine::Ref<Engine::Node> _shoulder;
     WeaponScopeSettings _scopeSettings;
@@ -129,7 +133,11 @@ protected:
 
 private:
     Engine::Task ReturnRotationBack();
+    /// Throws this shot's casing from the ejection port, a hand's width behind the muzzle.
+    void EjectCasing(const Engine::Node& muzzle);
     bool _reportedNoTemplate = false;
+    /// Casings thrown: their tumble is a hash of it (the game's random numbers are not drawn).
+    std::uint32_t _casingsThrown = 0;
 };
 
 }  // namespace Harnvik

@@ -17,6 +17,7 @@
 #include "platform/render/Camera.h"
 #include "platform/render/DecalPool.h"
 #include "platform/render/Light.h"
+#include "platform/render/MeshParticles.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/render/ParticleSystem.h"
 #include "platform/render/RenderFrame.h"
@@ -205,6 +206,22 @@ void AddDecals(World& world, const Camera& camera, const RenderMath::Frustum& vi
     }
 }
 
+/// Thrown pieces (casings) join the main pass as opaque instances; they cast no shadow.
+void AddPieces(World& world, const RenderMath::Frustum& view, std::vector<RenderInstance>& scratch,
+               std::vector<Pending>& main) {
+    auto* pieces = world.GetService<MeshParticles>();
+    if (!pieces) return;
+    static const std::vector<float> noOcclusion;
+    for (const MeshParticles::Piece& p : pieces->Pieces()) {
+        const float reach = std::max({p.scale.x, p.scale.y, p.scale.z});
+        if (!view.Intersects(p.position, Vector3::One() * reach)) continue;
+        const auto index = static_cast<std::uint32_t>(scratch.size());
+        scratch.push_back(MakeInstance(MeshParticles::ModelOf(p), p.color, noOcclusion));
+        main.push_back(
+            {p.mesh.get(), nullptr, {1, 1, 0, 0}, 0.0f, 0.0f, true, &p.mesh, nullptr, index, 0, 0});
+    }
+}
+
 class NullBackend final : public RenderBackend {
 public:
     void Draw(const RenderFrame&, const UiDrawList&) override {}
@@ -272,8 +289,12 @@ void RenderService::BuildFrame(RenderFrame& frame) {
     frame.detailEnd = kDetail[std::clamp(frame.quality, 0, 2)][1];
 
     World* world = World::CurrentOrNull();
-    if (world)
+    if (world) {
         if (auto* decals = world->GetService<DecalPool>()) decals->SetQuality(frame.quality);
+        // Nobody sees thrown pieces without a picture: a headless run keeps none.
+        if (auto* pieces = world->GetService<MeshParticles>())
+            pieces->SetQuality(_headless ? 0 : frame.quality);
+    }
     Camera* camera = Camera::Main();
     if (!world || !camera) {
         frame.background = Color::Black();
@@ -399,6 +420,7 @@ void RenderService::BuildFrame(RenderFrame& frame) {
                                boneCount});
     }
     AddDecals(*world, *camera, view, scratch, main);
+    AddPieces(*world, view, scratch, main);
     _stats.visible = static_cast<int>(main.size());
     _stats.shadowCasters = static_cast<int>(casters.size());
     MakeBatches(main, scratch, scratchBones, frame, frame.batches);

@@ -7,6 +7,7 @@ target_sources(platform PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/GlBackend.cpp
   ${CMAKE_CURRENT_LIST_DIR}/Light.cpp
   ${CMAKE_CURRENT_LIST_DIR}/Mesh.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/MeshParticles.cpp
   ${CMAKE_CURRENT_LIST_DIR}/MeshRenderer.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ParticleSystem.cpp
   ${CMAKE_CURRENT_LIST_DIR}/RenderMath.cpp

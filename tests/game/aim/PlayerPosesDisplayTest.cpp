@@ -18,7 +18,9 @@
 #include "platform/core/Node.h"
 #include "platform/core/World.h"
 #include "platform/input/Input.h"
+#include "platform/physics/Rigidbody.h"
 #include "platform/render/Camera.h"
+#include "platform/render/MeshParticles.h"
 #include "platform/render/RenderService.h"
 #include "platform/render/Screen.h"
 #include "platform/render/Texture.h"
@@ -132,6 +134,38 @@ TEST_F(PlayerPoses, TheGunIsInTheHandsStandingCrouchedRunningReloadingAndThrowin
     Run("F 1 key down G\nF 60 key up G\n", 84);
     ASSERT_TRUE(player->IsThrowingGrenade());
     Shoot("throwing", *camera, *receiver);
+}
+
+// Each shot throws a brass casing out of the gun's right side; it falls, bounces and lies on
+// the ground beside the player. Casings are drawn only: no body joins the physics.
+TEST_F(PlayerPoses, ShotsThrowCasingsOutToTheRightThatComeToRestOnTheGround) {
+    Engine::LogCapture capture;
+    ASSERT_TRUE(world.Scenes().LoadNow("play"));
+    Engine::Node* playerNode = world.FindWithTag("Player");
+    auto* player = playerNode->GetComponent<Harnvik::PlayerBehaviour>();
+    const Harnvik::PlayerWeapon* rifle = player->CurrentWeaponBehaviour();
+    ASSERT_NE(rifle, nullptr);
+    Run("", 60);
+    const auto bodies = world.FindComponents<Engine::Rigidbody>().size();
+    const Engine::Vector3 feet = playerNode->Position();
+    const Engine::Vector3 right = Engine::Camera::Main()->GetNode().Right();
+
+    Run("F 1 mouse down 0\nF 2 mouse up 0\n", 3);
+    auto* casings = world.GetService<Engine::MeshParticles>();
+    ASSERT_NE(casings, nullptr);
+    ASSERT_EQ(casings->Pieces().size(), 1u);
+    const Engine::MeshParticles::Piece& casing = casings->Pieces()[0];
+    EXPECT_GT(Engine::Vector3::Dot(casing.velocity, right), 1.0f) << "thrown to the right";
+    EXPECT_GT(casing.position.y, feet.y + 0.8f) << "from the gun, at chest height";
+    EXPECT_EQ(world.FindComponents<Engine::Rigidbody>().size(), bodies) << "no physics body";
+
+    Run("", 120);
+    ASSERT_EQ(casings->Pieces().size(), 1u);
+    EXPECT_TRUE(casings->Pieces()[0].resting);
+    EXPECT_NEAR(casings->Pieces()[0].position.y, feet.y + casing.restHeight, 0.05f) << "lying on the ground";
+    const Engine::Vector3 off = casings->Pieces()[0].position - feet;
+    EXPECT_GT(Engine::Vector3::Dot(off, right), 0.3f) << "beside the player, on the right";
+    EXPECT_LT(off.Magnitude(), 3.0f);
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "platform/core/Mathf.h"
 #include "platform/scenes/SceneManager.h"
 #include "tests/game/aim/AimFixture.h"
+#include "tests/support/Decals.h"
 
 using Engine::Vector3;
 
@@ -97,12 +98,13 @@ TEST_P(WallShot, HolesTheFaceTowardThePlayer) {
     ASSERT_EQ(player->CurrentWeaponBehaviour(), gun);
     Engine::Node* wall = root->FindChild("Wall");
     ASSERT_NE(wall, nullptr);
-    ASSERT_EQ(wall->ChildCount(), 0);
+    ASSERT_EQ(TestSupport::ShownDecals(world, wall).size(), 0u);
     Replay("F 1 mouse down 0\nF 2 mouse up 0\n");
     Steps(10);
     ASSERT_EQ(gun->BulletsInMag(), gun->MagCapacity() - 1);
-    ASSERT_EQ(wall->ChildCount(), 1) << "one hole in the wall";
-    EXPECT_NEAR(wall->GetChild(0)->Position().z, face, 0.01f) << "on the face toward the player";
+    const auto holes = TestSupport::ShownDecals(world, wall);
+    ASSERT_EQ(holes.size(), 1u) << "one hole in the wall";
+    EXPECT_NEAR(holes[0].centre.z, face, 0.01f) << "on the face toward the player";
 }
 
 INSTANTIATE_TEST_SUITE_P(Guns, WallShot,

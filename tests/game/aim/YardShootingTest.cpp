@@ -2,10 +2,8 @@
 // range, shoot a steel plate and the training dummy, reload, throw a grenade.
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <functional>
 #include <string>
-#include <vector>
 
 #include "game/camera/TPSCamera.h"
 #include "game/common/GameTypes.h"
@@ -17,16 +15,15 @@
 #include "platform/EngineServices.h"
 #include "platform/core/Log.h"
 #include "platform/core/Node.h"
-#include "platform/core/Time.h"
 #include "platform/core/World.h"
 #include "platform/input/Input.h"
 #include "platform/physics/Rigidbody.h"
-#include "platform/render/DecalPool.h"
 #include "platform/render/Screen.h"
 #include "platform/scenes/SceneManager.h"
 #include "platform/store/PlayerPrefs.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Text.h"
+#include "tests/support/Decals.h"
 #include "tests/support/TempDataFolder.h"
 
 namespace {
@@ -78,17 +75,10 @@ TEST_F(YardShooting, APersonShootsThePlateAndTheDummyReloadsAndThrowsAGrenade) {
 
     ASSERT_TRUE(TurnRightUntil([&](const Engine::Node& n) { return &n == plate; }));
     EXPECT_FALSE(enemyAim->Enabled());
-    auto holesOn = [&](const Engine::Node* surface) {
-        std::vector<Engine::DecalPool::Placed> placed;
-        if (auto* pool = world.GetService<Engine::DecalPool>())
-            pool->Collect(Engine::Time::SinceStart(), placed);
-        return std::count_if(placed.begin(), placed.end(), [&](const Engine::DecalPool::Placed& p) {
-            return p.decal->surface.Get() == surface;
-        });
-    };
-    const auto holesBefore = holesOn(plate);
+    const auto holesBefore = TestSupport::ShownDecals(world, plate).size();
     Run("F 1 mouse down 0\nF 2 mouse up 0\n", 10);
-    EXPECT_EQ(holesOn(plate), holesBefore + 1) << "a metal hole rides on the plate";
+    EXPECT_EQ(TestSupport::ShownDecals(world, plate).size(), holesBefore + 1)
+        << "a metal hole rides on the plate";
     EXPECT_EQ(counter->text, "90/29");
 
     ASSERT_TRUE(TurnRightUntil([](const Engine::Node& n) { return n.Tag() == "EnemyDamagable"; }));

@@ -9,11 +9,11 @@
 #include "game/weapons/ImpactMarks.h"
 #include "game/weapons/PlayerBullet.h"
 #include "platform/core/Log.h"
-#include "platform/core/Time.h"
 #include "platform/physics/Rigidbody.h"
 #include "platform/render/DecalPool.h"
 #include "platform/render/ParticleSystem.h"
 #include "tests/game/bullets/BulletFixture.h"
+#include "tests/support/Decals.h"
 
 using Engine::Vector3;
 
@@ -29,11 +29,7 @@ std::string Impact(const std::string& name) {
 }
 
 /// The bullet holes `world` shows now.
-std::vector<Engine::DecalPool::Placed> Holes(Engine::World& world) {
-    std::vector<Engine::DecalPool::Placed> placed;
-    if (auto* pool = world.GetService<Engine::DecalPool>()) pool->Collect(Engine::Time::SinceStart(), placed);
-    return placed;
-}
+std::vector<Engine::DecalPool::Placed> Holes(Engine::World& world) { return TestSupport::ShownDecals(world); }
 
 class PlayerBullets : public BulletFixture {
 protected:

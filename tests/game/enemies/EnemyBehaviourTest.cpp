@@ -12,6 +12,7 @@
 #include "platform/physics/Rigidbody.h"
 #include "platform/render/ParticleSystem.h"
 #include "tests/game/enemies/EnemyYard.h"
+#include "tests/support/Decals.h"
 
 using Engine::Vector3;
 using Harnvik::EnemyBehaviour;
@@ -410,9 +411,9 @@ TEST(EnemyDeath, DeadZonesLieWithTheBodyAndLeaveTheStandingSpaceFree) {
             Engine::Node* shot = Engine::Instantiate(*bullet, {0.05f, height, -3},
                                                      Engine::Quaternion::LookRotation(Vector3::Forward()));
             yard.world.Destroy(shot, 1.0f);
-            const int holes = wall->ChildCount();
+            const auto holes = TestSupport::ShownDecals(yard.world, wall).size();
             yard.Step(20);
-            return wall->ChildCount() > holes;  // it reached the wall
+            return TestSupport::ShownDecals(yard.world, wall).size() > holes;  // it reached the wall
         };
         yard.Step(30);
         Engine::Node* head =

@@ -16,11 +16,11 @@
 #include "platform/core/Log.h"
 #include "platform/core/Time.h"
 #include "platform/physics/Rigidbody.h"
-#include "platform/render/DecalPool.h"
 #include "platform/render/ParticleSystem.h"
 #include "platform/ui/Text.h"
 #include "tests/game/enemies/EnemyYard.h"
 #include "tests/game/player/PlayerYardFixture.h"
+#include "tests/support/Decals.h"
 
 using Engine::Vector3;
 using Harnvik::Grenade;
@@ -179,10 +179,7 @@ TEST(GrenadeBlast, LeavesAScorchMarkOnTheGround) {
     yard.Step(2);
     ASSERT_NE(MakeGrenade({2, 0.3f, 1}, 0.05f), nullptr);
     yard.Step(10);
-    auto* pool = yard.world.GetService<Engine::DecalPool>();
-    ASSERT_NE(pool, nullptr);
-    std::vector<Engine::DecalPool::Placed> marks;
-    pool->Collect(Engine::Time::SinceStart(), marks);
+    const auto marks = TestSupport::ShownDecals(yard.world);
     ASSERT_EQ(marks.size(), 1u);
     EXPECT_EQ(marks[0].decal->mesh, ImpactMarks::ScorchMesh());
     EXPECT_NEAR(marks[0].decal->diameter, 2.6f, 1e-4f);
