@@ -4,6 +4,7 @@
 // player-<pose>.png (the README's pictures).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 
@@ -146,7 +147,12 @@ TEST_F(PlayerPoses, ShotsThrowCasingsOutToTheRightThatComeToRestOnTheGround) {
     const Harnvik::PlayerWeapon* rifle = player->CurrentWeaponBehaviour();
     ASSERT_NE(rifle, nullptr);
     Run("", 60);
-    const auto bodies = world.FindComponents<Engine::Rigidbody>().size();
+    auto bodies = [&] {  // but bullets
+        const auto all = world.FindComponents<Engine::Rigidbody>();
+        return std::count_if(all.begin(), all.end(),
+                             [](const Engine::Rigidbody* b) { return b->GetNode().Tag() != "PlayerBullet"; });
+    };
+    const auto before = bodies();
     const Engine::Vector3 feet = playerNode->Position();
     const Engine::Vector3 right = Engine::Camera::Main()->GetNode().Right();
 
@@ -157,7 +163,7 @@ TEST_F(PlayerPoses, ShotsThrowCasingsOutToTheRightThatComeToRestOnTheGround) {
     const Engine::MeshParticles::Piece& casing = casings->Pieces()[0];
     EXPECT_GT(Engine::Vector3::Dot(casing.velocity, right), 1.0f) << "thrown to the right";
     EXPECT_GT(casing.position.y, feet.y + 0.8f) << "from the gun, at chest height";
-    EXPECT_EQ(world.FindComponents<Engine::Rigidbody>().size(), bodies) << "no physics body";
+    EXPECT_EQ(bodies(), before) << "no physics body";
 
     Run("", 120);
     ASSERT_EQ(casings->Pieces().size(), 1u);
