@@ -39,10 +39,16 @@ vec3 ToneMap(vec3 c) {
     vec3 over = max(c - knee, vec3(0.0)) / (1.0 - knee);
     return min(c, vec3(knee)) + (1.0 - knee) * over / (1.0 + over);
 }
+// c^(1/2.2) within 1/255 from two square roots: a software renderer pays several times as much
+// for pow.
+vec3 Encode(vec3 c) {
+    vec3 s = sqrt(c);
+    return clamp(0.09553 * sqrt(s) + 0.95499 * s - 0.05114 * c, 0.0, 1.0);
+}
 #ifdef NO_TONE_MAP
 vec3 ToDisplay(vec3 linear) { return linear; }
 #else
-vec3 ToDisplay(vec3 linear) { return pow(ToneMap(max(linear, vec3(0.0))), vec3(1.0 / 2.2)); }
+vec3 ToDisplay(vec3 linear) { return Encode(ToneMap(max(linear, vec3(0.0)))); }
 #endif
 uniform vec3 uSkyTop;
 uniform vec3 uSkyHorizon;
@@ -132,10 +138,11 @@ void main() {
 }
 )";
 
-// QUALITY 0 (low): one shadow lookup, far detail from 35 m; 1 (medium): four filtered lookups;
-// 2 (high): nine filtered lookups over a wider footprint. Past uDetailEnd metres a surface shows
-// its textures' mean colour instead of sampling them (the textures' smallest mipmaps would show
-// about that there, under the fog), which spares the software renderer most of its far pixels.
+// QUALITY 0 (low): one shadow lookup, and past uDetailEnd metres a surface shows its textures'
+// mean colour instead of sampling them (the textures' smallest mipmaps would show about that
+// there, under the fog). 1 (medium): one filtered shadow lookup (a texel-wide soft edge), textures
+// at every distance: on a software renderer the fade's branch costs more than the lookups it
+// spares. 2 (high): nine filtered lookups over a wider footprint.
 const char* kLitFragment = R"(
 in vec3 vWorld;
 in vec3 vNormal;
@@ -175,17 +182,11 @@ uniform vec3 uTextureMean;
 float ShadowFactor() {
     vec3 c = vShadow.xyz / vShadow.w * 0.5 + 0.5;
     if (c.x <= 0.0 || c.x >= 1.0 || c.y <= 0.0 || c.y >= 1.0 || c.z >= 1.0) return 1.0;
-#if QUALITY == 0
+#if QUALITY <= 1
     return texture(uShadowMap, c);
 #else
     if (uShadowMode == 1) return texture(uShadowMap, c);
-#if QUALITY == 1
-    // Four bilinear comparisons half a texel apart: a smooth 3x3-texel footprint.
-    float o = 0.5 * uShadowTexel;
-    float s = texture(uShadowMap, c + vec3(-o, -o, 0.0)) + texture(uShadowMap, c + vec3(o, -o, 0.0)) +
-              texture(uShadowMap, c + vec3(-o, o, 0.0)) + texture(uShadowMap, c + vec3(o, o, 0.0));
-    return s * 0.25;
-#else
+    {
     // Nine bilinear comparisons a texel apart, the middle weighted most: a soft 4x4-texel edge.
     float o = uShadowTexel;
     float s = 0.0;
@@ -195,7 +196,7 @@ float ShadowFactor() {
             s += w * texture(uShadowMap, c + vec3(float(x) * o, float(y) * o, 0.0));
         }
     return s / 16.0;
-#endif
+    }
 #endif
 }
 
@@ -204,17 +205,30 @@ vec2 Flip(vec2 uv) { return vec2(uv.x, 1.0 - uv.y); }
 void main() {
     vec3 toPixel = vWorld - uCameraPosition;
     float d = length(toPixel);
-#if defined(NO_TEXTURES)
-    const float far = 1.0;
-#elif defined(NO_FAR_FADE)
-    const float far = 0.0;
-#else
-    float far = clamp((d - uDetail.x) / max(uDetail.y - uDetail.x, 1e-3), 0.0, 1.0);
-#endif
 #ifdef TERRAIN
     vec4 w = texture(uSplat, vUv);
     float total = max(w.r + w.g + w.b + w.a, 1e-4);
-    vec3 albedo = (uLayerMeans[0] * w.r + uLayerMeans[1] * w.g + uLayerMeans[2] * w.b + uLayerMeans[3] * w.a);
+#endif
+#if defined(NO_TEXTURES)
+#ifdef TERRAIN
+    vec3 albedo = uLayerMeans[0] * w.r + uLayerMeans[1] * w.g + uLayerMeans[2] * w.b + uLayerMeans[3] * w.a;
+#else
+    vec4 tex = vec4(uTextureMean, 1.0);
+#endif
+#elif QUALITY > 0 || defined(NO_FAR_FADE)
+    // Textures at every distance: their mipmaps settle to about their mean colour far away.
+#ifdef TERRAIN
+    vec3 albedo = texture(uLayer0, Flip(vUv * uLayerTiles[0])).rgb * w.r +
+                  texture(uLayer1, Flip(vUv * uLayerTiles[1])).rgb * w.g +
+                  texture(uLayer2, Flip(vUv * uLayerTiles[2])).rgb * w.b +
+                  texture(uLayer3, Flip(vUv * uLayerTiles[3])).rgb * w.a;
+#else
+    vec4 tex = texture(uMainTexture, Flip(vUv));
+#endif
+#else
+    float far = clamp((d - uDetail.x) / max(uDetail.y - uDetail.x, 1e-3), 0.0, 1.0);
+#ifdef TERRAIN
+    vec3 albedo = uLayerMeans[0] * w.r + uLayerMeans[1] * w.g + uLayerMeans[2] * w.b + uLayerMeans[3] * w.a;
     if (far < 1.0) {
         // Gradients taken outside the branch: its pixels need not agree on taking it.
         vec2 uv0 = Flip(vUv * uLayerTiles[0]), uv1 = Flip(vUv * uLayerTiles[1]);
@@ -225,13 +239,17 @@ void main() {
                     textureGrad(uLayer3, uv3, dFdx(uv3), dFdy(uv3)).rgb * w.a;
         albedo = mix(near, albedo, far);
     }
-    albedo = albedo / total * vColor.rgb;
-    float alpha = vColor.a;
 #else
     vec2 uv = Flip(vUv);
     vec2 dx = dFdx(uv), dy = dFdy(uv);
     vec4 tex = vec4(uTextureMean, 1.0);
     if (far < 1.0) tex = mix(textureGrad(uMainTexture, uv, dx, dy), tex, far);
+#endif
+#endif
+#ifdef TERRAIN
+    albedo = albedo / total * vColor.rgb;
+    float alpha = vColor.a;
+#else
     vec3 albedo = tex.rgb * vColor.rgb;
     float alpha = tex.a * vColor.a;
 #endif
@@ -259,7 +277,10 @@ void main() {
         // and it glows a little toward the sun.
         vec3 direction = toPixel / max(d, 1e-4);
         vec3 fog = mix(uFogColor, SkyAt(direction), 1.0 - min(abs(direction.y) * 4.0, 1.0));
-        fog += uLightColor * 0.12 * pow(max(dot(direction, -uLightDirection), 0.0), 8.0);
+        float glow = max(dot(direction, -uLightDirection), 0.0);
+        glow *= glow;
+        glow *= glow;
+        fog += uLightColor * 0.12 * glow * glow;
         color = mix(fog, color, visible);
     }
 #endif
