@@ -328,7 +328,12 @@ void main() {
         color = mix(color, lit, cover * 0.9);
         disc *= 1.0 - cover;
     }
-    color += uSunColor * (0.22 * pow(max(mu, 0.0), 24.0) + disc);
+    // mu^24 by squaring: pow costs a software renderer several times as much.
+    float m = max(mu, 0.0);
+    float m8 = m * m;
+    m8 *= m8;
+    m8 *= m8;
+    color += uSunColor * (0.22 * m8 * m8 * m8 + disc);
     oColor = vec4(ToDisplay(color), 1.0);
 }
 )";
@@ -659,7 +664,9 @@ GLuint GlBackend::MakeTexture(int width, int height, const std::uint8_t* rgba, b
                  rgba);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, repeat ? GL_REPEAT : GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, repeat ? GL_REPEAT : GL_CLAMP_TO_EDGE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+    // Surface textures take the nearer mipmap level rather than blending two: half the texel
+    // reads for a software renderer, and the levels' seams fade into the fog.
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, srgb ? GL_LINEAR_MIPMAP_NEAREST : GL_LINEAR_MIPMAP_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glGenerateMipmap(GL_TEXTURE_2D);
     return id;

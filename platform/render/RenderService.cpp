@@ -93,6 +93,7 @@ struct Pending {
     std::uint32_t instance;
     std::uint32_t firstBone;  // skinned: its bones in the scratch list
     std::uint32_t boneCount;  // 0: not skinned
+    float distance;           // squared, camera to the bounds' centre
 };
 
 auto KeyOf(const Pending& p) {
@@ -101,12 +102,19 @@ auto KeyOf(const Pending& p) {
 }
 
 /// Sorts pending draws by mesh and material and turns runs of equal keys into batches whose
-/// instances are contiguous in `frame.instances`.
+/// instances are contiguous in `frame.instances`: near instances first within a batch, and the
+/// batches in the order of their nearest instance, so that a software renderer's early depth test
+/// spares it most of the hidden pixels.
 void MakeBatches(std::vector<Pending>& pending, const std::vector<RenderInstance>& scratch,
                  const std::vector<RenderBone>& scratchBones, RenderFrame& frame,
                  std::vector<RenderBatch>& out) {
-    std::stable_sort(pending.begin(), pending.end(),
-                     [](const Pending& a, const Pending& b) { return KeyOf(a) < KeyOf(b); });
+    std::stable_sort(pending.begin(), pending.end(), [](const Pending& a, const Pending& b) {
+        const auto ka = KeyOf(a);
+        const auto kb = KeyOf(b);
+        return ka < kb || (ka == kb && a.distance < b.distance);
+    });
+    const std::size_t firstBatch = out.size();
+    std::vector<float> nearest;
     for (std::size_t i = 0; i < pending.size();) {
         const Pending& first = pending[i];
         RenderBatch batch;
@@ -127,8 +135,16 @@ void MakeBatches(std::vector<Pending>& pending, const std::vector<RenderInstance
         }
         batch.instanceCount = static_cast<std::uint32_t>(j - i);
         out.push_back(std::move(batch));
+        nearest.push_back(first.distance);
         i = j;
     }
+    std::vector<std::size_t> order(nearest.size());
+    std::iota(order.begin(), order.end(), std::size_t{0});
+    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return nearest[a] < nearest[b]; });
+    std::vector<RenderBatch> sorted;
+    sorted.reserve(order.size());
+    for (std::size_t k : order) sorted.push_back(std::move(out[firstBatch + k]));
+    std::move(sorted.begin(), sorted.end(), out.begin() + static_cast<std::ptrdiff_t>(firstBatch));
 }
 
 /// The orthographic box of the shadow map: the smallest sphere around the part of the camera's
@@ -202,12 +218,13 @@ void AddDecals(World& world, const Camera& camera, const RenderMath::Frustum& vi
                         nullptr,
                         index,
                         0,
-                        0});
+                        0,
+                        distance * distance});
     }
 }
 
 /// Thrown pieces (casings) join the main pass as opaque instances; they cast no shadow.
-void AddPieces(World& world, const RenderMath::Frustum& view, std::vector<RenderInstance>& scratch,
+void AddPieces(World& world, const RenderMath::Frustum& view, Vector3 eye, std::vector<RenderInstance>& scratch,
                std::vector<Pending>& main) {
     auto* pieces = world.GetService<MeshParticles>();
     if (!pieces) return;
@@ -218,7 +235,8 @@ void AddPieces(World& world, const RenderMath::Frustum& view, std::vector<Render
         const auto index = static_cast<std::uint32_t>(scratch.size());
         scratch.push_back(MakeInstance(MeshParticles::ModelOf(p), p.color, noOcclusion));
         main.push_back(
-            {p.mesh.get(), nullptr, {1, 1, 0, 0}, 0.0f, 0.0f, true, &p.mesh, nullptr, index, 0, 0});
+            {p.mesh.get(), nullptr, {1, 1, 0, 0}, 0.0f, 0.0f, true, &p.mesh, nullptr, index, 0, 0,
+             (p.position - eye).SqrMagnitude()});
     }
 }
 
@@ -404,7 +422,8 @@ void RenderService::BuildFrame(RenderFrame& frame) {
                         &r->MainTexture(),
                         index,
                         firstBone,
-                        boneCount};
+                        boneCount,
+                        (centre - frame.cameraPosition).SqrMagnitude()};
         if (visible) main.push_back(p);
         if (caster)
             casters.push_back({r->mesh.get(),
@@ -417,10 +436,11 @@ void RenderService::BuildFrame(RenderFrame& frame) {
                                nullptr,
                                index,
                                firstBone,
-                               boneCount});
+                               boneCount,
+                               p.distance});
     }
     AddDecals(*world, *camera, view, scratch, main);
-    AddPieces(*world, view, scratch, main);
+    AddPieces(*world, view, frame.cameraPosition, scratch, main);
     _stats.visible = static_cast<int>(main.size());
     _stats.shadowCasters = static_cast<int>(casters.size());
     MakeBatches(main, scratch, scratchBones, frame, frame.batches);
