@@ -30,7 +30,9 @@ const char* kUsage = R"(Usage: bench_scene [options]
   --frames N       measured frames per run (default 600)
   --warmup N       frames played before measuring (default 60)
   --cores N        pin the runs to cores 0..N-1 and give the software renderer N threads
-  --modes M,M      headless, windowed, passes (windowed with each GPU pass finished; default all)
+  --modes M,M      headless, windowed (the 3D view at full scale), default (windowed with the
+                   renderer as the game sets it up: dynamic resolution on a software renderer),
+                   passes (windowed with each GPU pass finished); default all
   --stress N,N     also headless runs of the stress level: the last level's play scene with N more
                    enemies and 1,000 bullets in flight (e.g. 50,100,200,500)
   --resolution WxH window size (default 1280x720)
@@ -94,6 +96,7 @@ json RunChild(const std::string& self, const RunConfig& c, const std::filesystem
                                      "--out",
                                      out};
     if (c.gpuPassTiming) args.emplace_back("--gpu-pass-timing");
+    if (c.gameDefault) args.emplace_back("--game-default");
     if (!c.quality.empty()) {
         args.emplace_back("--quality");
         args.push_back(c.quality);
@@ -133,6 +136,7 @@ json RunChild(const std::string& self, const RunConfig& c, const std::filesystem
     }
     result["mode"] = c.windowed ? "windowed" : "headless";
     result["gpuPassTiming"] = c.gpuPassTiming;
+    if (c.gameDefault) result["gameDefault"] = true;
     result["level"] = c.level;
     if (c.stressEnemies > 0) result["stressEnemies"] = c.stressEnemies;
     if (!c.off.empty()) result["off"] = c.off;
@@ -150,7 +154,7 @@ int Child(const RunConfig& config, const std::string& out) {
 
 int main(int argc, char** argv) {
     std::vector<int> levels = {10, 12};
-    std::vector<std::string> modes = {"headless", "windowed", "passes"};
+    std::vector<std::string> modes = {"headless", "windowed", "default", "passes"};
     std::vector<int> stress;
     std::vector<std::string> qualities;
     RunConfig base;
@@ -216,6 +220,8 @@ int main(int argc, char** argv) {
                                  base.off.c_str());
                     return 2;
                 }
+            } else if (a == "--game-default") {
+                base.gameDefault = true;
             } else if (a == "--gpu-pass-timing") {
                 base.gpuPassTiming = true;
             } else {
@@ -285,18 +291,24 @@ int main(int argc, char** argv) {
             }
             continue;
         }
-        std::vector<std::pair<bool, bool>> runs;  // windowed, pass timing
-        if (has("headless")) runs.emplace_back(false, false);
-        if (has("windowed")) runs.emplace_back(true, false);
-        if (has("passes")) runs.emplace_back(true, true);
-        for (auto [windowed, passes] : runs) {
+        struct Kind {
+            bool windowed, passes, gameDefault;
+        };
+        std::vector<Kind> runs;
+        if (has("headless")) runs.push_back({false, false, false});
+        if (has("windowed")) runs.push_back({true, false, false});
+        if (has("default")) runs.push_back({true, false, true});
+        if (has("passes")) runs.push_back({true, true, false});
+        for (auto [windowed, passes, gameDefault] : runs) {
             c.windowed = windowed;
             c.gpuPassTiming = passes;
+            c.gameDefault = gameDefault;
             const bool perQuality = windowed && !qualities.empty();
             for (const std::string& q : perQuality ? qualities : std::vector<std::string>{base.quality}) {
                 c.quality = q;
-                std::fprintf(stderr, "bench_scene: level %d %s%s%s...\n", level, windowed ? "windowed" : "headless",
-                             passes ? " with pass timing" : "", q.empty() ? "" : (" " + q).c_str());
+                std::fprintf(stderr, "bench_scene: level %d %s%s%s%s...\n", level, windowed ? "windowed" : "headless",
+                             passes ? " with pass timing" : "", gameDefault ? " as the game sets it up" : "",
+                             q.empty() ? "" : (" " + q).c_str());
                 report["runs"].push_back(RunChild(self, c, work, index++));
             }
         }

@@ -24,8 +24,12 @@ std::string RunName(const json& run) {
     if (run.contains("stressEnemies"))
         return name + " stress " + std::to_string(run["stressEnemies"].get<int>());
     name += " level " + std::to_string(run.value("level", 0));
-    if (run.value("renderScale", 1.0) < 0.999)
+    if (run.value("gameDefault", false)) {
+        name += run.value("dynamicResolution", false) ? " default (dyn. scale, mean " : " default (scale ";
+        name += std::to_string(run.value("meanRenderScale", 1.0)).substr(0, 4) + ")";
+    } else if (run.value("renderScale", 1.0) < 0.999) {
         name += " scale " + std::to_string(run["renderScale"].get<double>()).substr(0, 4);
+    }
     if (run.contains("quality")) name += " " + run["quality"].get<std::string>();
     if (run.contains("off")) {
         const std::string off = run["off"].get<std::string>();
@@ -113,7 +117,9 @@ json DescribeRun(const std::vector<double>& frameMs, const std::vector<Engine::F
 void JudgeGoals(json& report) {
     json goals = json::array();
     for (const json* run : Runs(report, "windowed", false, false)) {
-        const std::string quality = run->contains("quality") ? ", " + (*run)["quality"].get<std::string>() : "";
+        std::string quality = run->contains("quality") ? ", " + (*run)["quality"].get<std::string>() : "";
+        if (run->value("gameDefault", false)) quality += ", game default";
+        else if (run->value("meanRenderScale", 1.0) > 0.999) quality += ", full scale";
         const std::string level = " (level " + std::to_string(run->value("level", 0)) + quality + ")";
         const json& f = (*run)["frame"];
         Goal(goals, "windowed fps, median" + level, ">= 60", f["fps"].get<double>(), "fps",
@@ -188,15 +194,15 @@ void PriceItems(json& report) {
 void PrintReport(const json& report) {
     std::printf("\nScene benchmark: %s, %d frames per run after %d warm-up frames, 1/60 s steps\n",
                 report.value("machine", "").c_str(), report.value("frames", 0), report.value("warmup", 0));
-    std::printf("\n%-36s %8s %8s %8s %8s %8s %8s %9s %8s\n", "run", "median", "p99", "worst", "fps",
+    std::printf("\n%-50s %8s %8s %8s %8s %8s %8s %9s %8s\n", "run", "median", "p99", "worst", "fps",
                 "mean fps", "cpu ms", "memory MB", "load s");
     for (const json& run : report["runs"]) {
         if (run.contains("error")) {
-            std::printf("%-36s error: %s\n", RunName(run).c_str(), run["error"].get<std::string>().c_str());
+            std::printf("%-50s error: %s\n", RunName(run).c_str(), run["error"].get<std::string>().c_str());
             continue;
         }
         const json& f = run["frame"];
-        std::printf("%-36s %8.3f %8.3f %8.3f %8.1f %8.1f %8.2f %9.1f %8.3f\n", RunName(run).c_str(),
+        std::printf("%-50s %8.3f %8.3f %8.3f %8.1f %8.1f %8.2f %9.1f %8.3f\n", RunName(run).c_str(),
                     f["median"].get<double>(), f["p99"].get<double>(), f["worst"].get<double>(),
                     f["fps"].get<double>(), f["meanFps"].get<double>(), run.value("cpuMsPerFrame", 0.0),
                     run["peakMemoryMB"].get<double>(), run["loadSeconds"].get<double>());
@@ -232,9 +238,9 @@ void PrintReport(const json& report) {
                         c["cpuWithout"].get<double>(), c["cpuCost"].get<double>());
     }
     std::printf("\nGoals (the frame rate against the peer is compared outside this benchmark)\n");
-    std::printf("  %-58s %-20s %10s  %s\n", "goal", "target", "figure", "met");
+    std::printf("  %-66s %-20s %10s  %s\n", "goal", "target", "figure", "met");
     for (const json& g : report["goals"])
-        std::printf("  %-58s %-20s %10.3f  %s\n", (g["goal"].get<std::string>()).c_str(),
+        std::printf("  %-66s %-20s %10.3f  %s\n", (g["goal"].get<std::string>()).c_str(),
                     (g["target"].get<std::string>() + " " + g["unit"].get<std::string>()).c_str(),
                     g["figure"].get<double>(), g["met"].get<bool>() ? "yes" : "NO");
 }

@@ -9,6 +9,7 @@
 #include "bench/scene/SceneReport.h"
 #include "bench/scene/StressLoad.h"
 #include "game/common/GameTypes.h"
+#include "game/menus/GameOptions.h"
 #include "platform/EngineServices.h"
 #include "platform/core/Application.h"
 #include "platform/core/FrameProfiler.h"
@@ -84,6 +85,14 @@ nlohmann::json PlayRun(const RunConfig& config) {
     world.AddService(std::make_unique<Engine::AutoplayService>(*services.input));
     services.render->GetSettings().renderScale = config.renderScale;
     services.render->GetSettings().dynamicResolution = config.dynamicResolution;
+    if (config.gameDefault) {
+        const GameOptions defaults;
+        auto& settings = services.render->GetSettings();
+        settings.renderScale = static_cast<float>(defaults.renderScalePercent) / 100.0f;
+        settings.dynamicResolution =
+            DynamicResolutionOn(defaults.dynamicResolution, services.render->IsSoftwareRenderer());
+        settings.minRenderScale = DynamicResolutionFloor(defaults.dynamicResolution, settings.renderScale);
+    }
     if (!config.quality.empty())
         services.render->GetSettings().quality = config.quality == "low"    ? Engine::RenderQuality::Low
                                                  : config.quality == "high" ? Engine::RenderQuality::High
@@ -107,6 +116,7 @@ nlohmann::json PlayRun(const RunConfig& config) {
     frameMs.reserve(static_cast<std::size_t>(config.frames));
     profiles.reserve(static_cast<std::size_t>(config.frames));
     RenderCounts counts;
+    double scaleSum = 0.0;
     const auto runStart = Clock::now();
     double cpuStart = CpuSeconds();
     for (int f = 0; f < config.warmup + config.frames && !Engine::Application::IsQuitRequested(); ++f) {
@@ -121,6 +131,7 @@ nlohmann::json PlayRun(const RunConfig& config) {
             continue;
         }
         frameMs.push_back(ms);
+        scaleSum += services.render->RenderScale();
         profiles.push_back(profile);
         counts.Add(services.render->Stats());
     }
@@ -139,6 +150,11 @@ nlohmann::json PlayRun(const RunConfig& config) {
     }
     out["resolution"] = std::to_string(config.width) + "x" + std::to_string(config.height);
     out["renderScale"] = services.render->RenderScale();
+    out["meanRenderScale"] = frameMs.empty() ? 1.0 : scaleSum / static_cast<double>(frameMs.size());
+    if (config.gameDefault) {
+        out["gameDefault"] = true;
+        out["dynamicResolution"] = services.render->GetSettings().dynamicResolution;
+    }
     if (!config.quality.empty()) out["quality"] = config.quality;
     if (!config.off.empty()) out["off"] = config.off;
     out["loadSeconds"] = loadSeconds;

@@ -30,6 +30,9 @@ struct RunConfig {
     std::string off;
     /// A run with everything on between the items of a cost run (the parent's bookkeeping).
     bool costBase = false;
+    /// The renderer as the game sets it up by default (dynamic resolution "auto": on with a
+    /// software renderer), over renderScale and dynamicResolution.
+    bool gameDefault = false;
 };
 
 /// The items a cost run can leave out: "shadow-pass", each RenderFeatureName, and "msaa" (which
