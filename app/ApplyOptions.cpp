@@ -12,6 +12,8 @@ void ApplyGraphics(const GameOptions& options, Engine::RenderServiceSettings& re
     render.renderScale = static_cast<float>(options.renderScalePercent) / 100.0f;
     render.dynamicResolution = DynamicResolutionOn(options.dynamicResolution, softwareRenderer);
     render.minRenderScale = DynamicResolutionFloor(options.dynamicResolution, render.renderScale);
+    // A smaller view scaled up with whole pixels looks blocky; bilinear reads as a softer picture.
+    render.smoothUpscale = true;
     // Slow frames are those over the frame cap's budget (60 fps when uncapped).
     render.targetFrameMs = 1000.0f / static_cast<float>(options.frameCap > 0 ? options.frameCap : 60);
     render.quality = static_cast<Engine::RenderQuality>(options.graphicsQuality);

@@ -38,6 +38,7 @@ const char* kUsage = R"(Usage: bench_scene [options]
   --resolution WxH window size (default 1280x720)
   --render-scale S share of the window's size the 3D view is drawn at (0.25 to 1, default 1)
   --dynamic-resolution  let the renderer lower the render scale to hold 60 fps
+  --smooth-upscale scale a smaller 3D view up with bilinear filtering (as the game does)
   --qualities Q,Q  one windowed run per graphics quality (low, medium, high) instead of one at
                    the renderer's default
   --costs          instead of the runs above: windowed runs of each level with one item of the
@@ -102,6 +103,7 @@ json RunChild(const std::string& self, const RunConfig& c, const std::filesystem
         args.push_back(c.quality);
     }
     if (c.dynamicResolution) args.emplace_back("--dynamic-resolution");
+    if (c.smoothUpscale) args.emplace_back("--smooth-upscale");
     if (!c.off.empty()) {
         args.emplace_back("--off");
         args.push_back(c.off);
@@ -201,6 +203,8 @@ int main(int argc, char** argv) {
                 base.renderScale = std::stof(value());
             } else if (a == "--dynamic-resolution") {
                 base.dynamicResolution = true;
+            } else if (a == "--smooth-upscale") {
+                base.smoothUpscale = true;
             } else if (a == "--qualities" && hasValue) {
                 qualities = Words(value());
                 for (const std::string& q : qualities)

@@ -85,6 +85,7 @@ nlohmann::json PlayRun(const RunConfig& config) {
     world.AddService(std::make_unique<Engine::AutoplayService>(*services.input));
     services.render->GetSettings().renderScale = config.renderScale;
     services.render->GetSettings().dynamicResolution = config.dynamicResolution;
+    services.render->GetSettings().smoothUpscale = config.smoothUpscale;
     if (config.gameDefault) {
         const GameOptions defaults;
         auto& settings = services.render->GetSettings();
@@ -92,6 +93,7 @@ nlohmann::json PlayRun(const RunConfig& config) {
         settings.dynamicResolution =
             DynamicResolutionOn(defaults.dynamicResolution, services.render->IsSoftwareRenderer());
         settings.minRenderScale = DynamicResolutionFloor(defaults.dynamicResolution, settings.renderScale);
+        settings.smoothUpscale = true;
     }
     if (!config.quality.empty())
         services.render->GetSettings().quality = config.quality == "low"    ? Engine::RenderQuality::Low

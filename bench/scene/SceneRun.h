@@ -21,6 +21,8 @@ struct RunConfig {
     /// The renderer's render scale, and whether dynamic resolution may lower it.
     float renderScale = 1.0f;
     bool dynamicResolution = false;
+    /// Bilinear scale-up of a smaller 3D view (the game's choice) rather than whole pixels.
+    bool smoothUpscale = false;
     /// The renderer's quality, "low", "medium" or "high"; empty: its default.
     std::string quality;
     /// Above 0: the stress scene with this many active enemies instead of a level.
