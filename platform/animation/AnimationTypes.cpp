@@ -6,10 +6,13 @@
 #include "platform/animation/SoldierRig.h"
 #include "platform/animation/SoldierRigDescription.h"
 #include "platform/core/Registry.h"
+#include "platform/render/RenderTypes.h"
 
 namespace Engine {
 
 void RegisterAnimationTypes() {
+    // The rig builds mesh renderers and loads its texture atlas.
+    RegisterRenderTypes();
     RegisterAnimatorControllerLoader();
     RegisterSoldierRigDescriptionLoader();
     Registry::Register<Animator>("Animator");

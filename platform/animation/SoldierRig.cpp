@@ -1,5 +1,6 @@
 #include "platform/animation/SoldierRig.h"
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <string>
@@ -13,6 +14,7 @@
 #include "platform/physics/Rigidbody.h"
 #include "platform/render/Mesh.h"
 #include "platform/render/MeshRenderer.h"
+#include "platform/render/Texture.h"
 
 namespace Engine {
 namespace {
@@ -63,8 +65,22 @@ std::shared_ptr<Mesh> SkinMesh(const std::shared_ptr<SoldierRigDescription>& d, 
     std::erase_if(cache, [](const Entry& e) { return e.description.expired() || e.mesh.expired(); });
     auto mesh = std::make_shared<Mesh>();
     const auto add = [&](const RigPart& part, int bone) {
-        mesh->Append(*PartMesh(part), Matrix4x4::TRS(part.center, Quaternion::Euler(part.euler), part.scale),
+        const std::size_t first = mesh->uv.size();
+        const Mesh& local = *PartMesh(part);
+        mesh->Append(local, Matrix4x4::TRS(part.center, Quaternion::Euler(part.euler), part.scale),
                      d->PaletteColor(palette, part.color), bone);
+        // A capsule's v counts its rows, so its straight body, most of a limb, would get one
+        // seventh of the texture's height: v by height instead, so cloth keeps its proportions.
+        if (part.shape == RigShape::Capsule && part.height > 0.0f)
+            for (std::size_t i = 0; i < local.vertices.size(); ++i)
+                mesh->uv[first + i].y = std::clamp(local.vertices[i].y / part.height + 0.5f, 0.0f, 1.0f);
+        // The part's own uv (0..1 over the primitive) squeezed into its region of the atlas (one
+        // texel for a palette the description lacks, which is drawn white anyway).
+        const RigRegion* region = d->Region(palette, part.region);
+        const RigRegion none{{0.5f, 0.5f}, {0.5f, 0.5f}};
+        const RigRegion& r = region ? *region : none;
+        for (std::size_t i = first; i < mesh->uv.size(); ++i)
+            mesh->uv[i] = {r.min.x + (r.max.x - r.min.x) * mesh->uv[i].x, r.min.y + (r.max.y - r.min.y) * mesh->uv[i].y};
     };
     for (const RigPart& part : d->parts)
         if (const auto bone = static_cast<int>(part.bone); bone >= 0 && bone < kHumanBoneCount)
@@ -73,6 +89,31 @@ std::shared_ptr<Mesh> SkinMesh(const std::shared_ptr<SoldierRigDescription>& d, 
         for (const RigPart& part : d->rifleParts) add(part, kHumanBoneCount);
     cache.push_back({d, palette, rifle, mesh});
     return mesh;
+}
+
+// The renderer multiplies texture and colour in linear light (colours taken to the power 2.2), so
+// this tint cancels the atlas's mean: a part's palette colour stays its average colour, and is
+// exactly what it shows far away, where the renderer draws a texture's mean instead of its texels.
+Color AtlasGain(const std::shared_ptr<Texture>& atlas) {
+    struct Entry {
+        std::weak_ptr<Texture> texture;
+        std::uint64_t version;
+        Color gain;
+    };
+    static std::vector<Entry> cache;
+    for (const Entry& e : cache)
+        if (e.texture.lock() == atlas && e.version == atlas->Version()) return e.gain;
+    const std::vector<std::uint8_t>& rgba = atlas->Pixels();
+    double sum[3] = {0.0, 0.0, 0.0};
+    for (std::size_t i = 0; i + 3 < rgba.size(); i += 4)
+        for (std::size_t k = 0; k < 3; ++k) sum[k] += std::pow(rgba[i + k] / 255.0, 2.2);
+    const double count = static_cast<double>(rgba.size() / 4);
+    float gain[3] = {1.0f, 1.0f, 1.0f};
+    for (std::size_t k = 0; count > 0.0 && k < 3; ++k)
+        gain[k] = static_cast<float>(std::pow(std::max(sum[k] / count, 1e-3), -1.0 / 2.2));
+    std::erase_if(cache, [&](const Entry& e) { return e.texture.expired() || e.texture.lock() == atlas; });
+    cache.push_back({atlas, atlas->Version(), {gain[0], gain[1], gain[2], 1.0f}});
+    return cache.back().gain;
 }
 
 }  // namespace
@@ -163,6 +204,13 @@ void SoldierRig::BuildVisuals(const SoldierRigDescription& d) {
     body->SetLayer(GetNode().Layer());
     auto* renderer = body->AddComponent<MeshRenderer>();
     renderer->mesh = SkinMesh(_description, palette, rifle);
+    // Without the atlas (none named, or it failed to load with its own error line) the parts keep
+    // their plain palette colours.
+    if (!d.atlas.empty())
+        if (auto atlas = Assets::Load<Texture>(d.atlas)) {
+            renderer->material.color = AtlasGain(atlas);
+            renderer->material.mainTexture = std::move(atlas);
+        }
     renderer->castShadows = castShadows;
     renderer->bones = std::move(bones);
 }

@@ -59,12 +59,62 @@ RigPart Part(const Json& j, const std::string& where, bool needsBone) {
         if (!j["color"].is_string()) Fail(where, "'color' must name a palette slot");
         part.color = j["color"].get<std::string>();
     }
+    if (j.contains("region")) {
+        if (!j["region"].is_string()) Fail(where, "'region' must name an atlas region");
+        part.region = j["region"].get<std::string>();
+    }
     Within(part.center, -10.0f, 10.0f, where, "center");
     Within(part.size, 0.0f, 10.0f, where, "size");
     Within(part.scale, 0.0f, 100.0f, where, "scale");
     Within(part.radius, 0.0f, 10.0f, where, "radius");
     Within(part.height, 0.0f, 10.0f, where, "height");
     return part;
+}
+
+// "atlas": {"texture": path, "size": [w, h], "regions": {name: [x, y, w, h]}}, rectangles in
+// pixels from the image's top left as the texture tool draws them. With an atlas every part names
+// a region, and every region a part or a palette names must exist: a soldier textured from the
+// wrong corner is a content fault.
+void ReadAtlas(const Json& j, const std::string& source, SoldierRigDescription& d) {
+    const std::string where = source + ": atlas";
+    if (!j.is_object() || !j.contains("texture") || !j["texture"].is_string() || !j.contains("regions") ||
+        !j["regions"].is_object())
+        Fail(where, "needs 'texture' (a path), 'size' [w, h] and 'regions' (name to [x, y, w, h])");
+    const Json& size = j.contains("size") ? j["size"] : Json();
+    if (!size.is_array() || size.size() != 2 || !size[0].is_number_integer() || !size[1].is_number_integer() ||
+        size[0].get<int>() < 8 || size[1].get<int>() < 8 || size[0].get<int>() > 8192 || size[1].get<int>() > 8192)
+        Fail(where, "'size' must be [w, h] in pixels, 8 to 8192");
+    const auto w = static_cast<float>(size[0].get<int>());
+    const auto h = static_cast<float>(size[1].get<int>());
+    for (const auto& [name, r] : j["regions"].items()) {
+        bool ok = r.is_array() && r.size() == 4;
+        for (std::size_t i = 0; ok && i < 4; ++i) ok = r[i].is_number();
+        if (!ok) Fail(where, "region '" + name + "' must be [x, y, w, h] in pixels");
+        const float x = r[0].get<float>(), y = r[1].get<float>(), rw = r[2].get<float>(), rh = r[3].get<float>();
+        if (!(x >= 0.0f && y >= 0.0f && rw >= 4.0f && rh >= 4.0f && x + rw <= w && y + rh <= h))
+            Fail(where, "region '" + name + "' must lie inside the atlas and be at least 4 pixels wide and high");
+        // In by a texel on each side; uv's v runs up from the image's bottom row.
+        d.regions[name] = {{(x + 1.0f) / w, 1.0f - (y + rh - 1.0f) / h}, {(x + rw - 1.0f) / w, 1.0f - (y + 1.0f) / h}};
+    }
+    for (const auto& [palette, aliases] : d.paletteRegions)
+        for (const auto& [alias, region] : aliases)
+            if (!d.regions.contains(region))
+                Fail(source + ": palette '" + palette + "'", "'" + alias + "' names no atlas region ('" + region + "')");
+    d.atlas = j["texture"].get<std::string>();
+    const auto check = [&](const std::vector<RigPart>& parts, const char* kind) {
+        for (std::size_t i = 0; i < parts.size(); ++i) {
+            const std::string& region = parts[i].region;
+            if (region.empty())
+                Fail(source + ": " + kind + " " + std::to_string(i), "needs a 'region' of the atlas");
+            if (d.regions.contains(region)) continue;
+            for (const auto& [palette, slots] : d.palettes)
+                if (!d.Region(palette, region))
+                    Fail(source + ": " + kind + " " + std::to_string(i),
+                         "region '" + region + "' is no atlas region, nor one palette '" + palette + "' names");
+        }
+    };
+    check(d.parts, "part");
+    check(d.rifleParts, "rifle part");
 }
 
 }  // namespace
@@ -77,6 +127,14 @@ Color SoldierRigDescription::PaletteColor(std::string_view palette, std::string_
     if (p == palettes.end()) return Color::White();
     auto c = p->second.find(std::string(slot));
     return c == p->second.end() ? Color::White() : c->second;
+}
+
+const RigRegion* SoldierRigDescription::Region(std::string_view palette, std::string_view region) const {
+    if (atlas.empty() || region.empty()) return nullptr;
+    if (auto p = paletteRegions.find(palette); p != paletteRegions.end())
+        if (auto alias = p->second.find(region); alias != p->second.end()) region = alias->second;
+    auto r = regions.find(region);
+    return r == regions.end() ? nullptr : &r->second;
 }
 
 const SoldierClipLibrary& SoldierRigDescription::Clips() const {
@@ -115,8 +173,12 @@ std::shared_ptr<SoldierRigDescription> SoldierRigDescription::Parse(std::string_
                 if (!slots.is_object()) Fail(where, "must map slots to [r, g, b]");
                 auto& out = d->palettes[name];
                 for (const auto& [slot, c] : slots.items()) {
+                    if (c.is_string()) {  // a region name standing for an atlas region
+                        d->paletteRegions[name][slot] = c.get<std::string>();
+                        continue;
+                    }
                     if (!c.is_array() || c.size() < 3 || c.size() > 4)
-                        Fail(where, "slot '" + slot + "' must be [r, g, b] or [r, g, b, a]");
+                        Fail(where, "slot '" + slot + "' must be [r, g, b], [r, g, b, a] or an atlas region");
                     for (const Json& v : c)
                         if (!v.is_number()) Fail(where, "slot '" + slot + "' must hold numbers");
                     out[slot] = {c[0].get<float>(), c[1].get<float>(), c[2].get<float>(),
@@ -130,6 +192,7 @@ std::shared_ptr<SoldierRigDescription> SoldierRigDescription::Parse(std::string_
         const Json& rifle = ArrayOf(root, "rifle", source);
         for (std::size_t i = 0; i < rifle.size(); ++i)
             d->rifleParts.push_back(Part(rifle[i], source + ": rifle part " + std::to_string(i), false));
+        if (root.contains("atlas")) ReadAtlas(root["atlas"], source, *d);
         const Json& ragdoll = ArrayOf(root, "ragdoll", source);
         for (std::size_t i = 0; i < ragdoll.size(); ++i) {
             const std::string where = source + ": ragdoll body " + std::to_string(i);

@@ -28,6 +28,15 @@ struct RigPart {
     float height = 0.2f;            ///< capsules and cylinders, along the part's y axis
     Vector3 scale = Vector3::One();
     std::string color;  ///< a palette slot ("uniform", "vest", "helmet", "skin", ...)
+    /// The atlas region its texture comes from ("face", "boot", ...), or a name each palette
+    /// maps to one ("cloth" -> that palette's camouflage); empty: no texture detail.
+    std::string region;
+};
+
+/// A rectangle of the soldiers' texture atlas in uv (0..1, (0, 0) the image's lower left).
+struct RigRegion {
+    Vector2 min;
+    Vector2 max;
 };
 
 /// One ragdoll body: a rigid body on a bone node with one collider.
@@ -49,6 +58,13 @@ public:
     std::vector<RigBody> bodies;
     /// Named colour sets; each maps a palette slot to a colour.
     std::map<std::string, std::map<std::string, Color>, std::less<>> palettes;
+    /// Per palette, the region names that stand for an atlas region ("cloth" -> "camo_urban").
+    std::map<std::string, std::map<std::string, std::string, std::less<>>, std::less<>> paletteRegions;
+    /// The texture every part's region lies in (content path); empty: plain part colours.
+    std::string atlas;
+    /// The atlas's regions by name, already drawn in by a texel on each side so that filtering
+    /// never reaches a neighbour.
+    std::map<std::string, RigRegion, std::less<>> regions;
 
     /// Where the rifle's grip sits in the right hand's space (the weapon socket).
     Vector3 weaponGrip{0.0f, -0.08f, 0.0f};
@@ -60,6 +76,10 @@ public:
 
     /// Colour of a slot in a palette; white when either is unknown.
     Color PaletteColor(std::string_view palette, std::string_view slot) const;
+    /// The atlas rectangle of a part's region in a palette (the palette's own mapping first, then
+    /// the region by its name); nullptr for none (no atlas, no region, or an unknown palette
+    /// whose parts name only palette-mapped regions).
+    const RigRegion* Region(std::string_view palette, std::string_view region) const;
     /// The clips made for this skeleton (built on first use, then shared by every rig using it).
     const SoldierClipLibrary& Clips() const;
 

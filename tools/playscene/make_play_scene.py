@@ -558,19 +558,27 @@ def patrol_routes():
     return route_root, paths
 
 
+# The look of each placed group (the rig's palettes): grey-blue urban in the town and the depot,
+# the templates' woodland olive in the village and the compound. Only the look changes.
+GROUP_PALETTES = [None, "enemy_urban", "enemy_urban", None]
+
+
 def enemies(paths):
     out = []
     for i in range(20):
         g, k = divmod(i, 5)
         cx, cz = GROUPS[g][k]
         tpl = SOLDIER if i % 2 == 0 else SOLDIER_ANIMATED
+        overrides = {"EnemyBehaviour": {"_patrollingSettings": {"waypoints": [
+            {"destination": p, "waitTime": 1.0 + (j + i) % 3 * 0.5} for j, p in enumerate(paths[i])]}}}
+        if GROUP_PALETTES[g]:
+            overrides["SoldierRig"] = {"palette": GROUP_PALETTES[g]}
         out.append({
             "name": "Enemy%d" % (i + 1),
             "template": tpl,
             "position": [cx, 0, cz],
             "rotation": [0, (i * 73) % 360, 0],
-            "overrides": {"EnemyBehaviour": {"_patrollingSettings": {"waypoints": [
-                {"destination": p, "waitTime": 1.0 + (j + i) % 3 * 0.5} for j, p in enumerate(paths[i])]}}},
+            "overrides": overrides,
         })
     return out
 

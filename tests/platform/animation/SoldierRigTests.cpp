@@ -1,10 +1,16 @@
 #include <algorithm>
+#include <cmath>
+#include <fstream>
+#include <functional>
+#include <nlohmann/json.hpp>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "platform/animation/BoneSocket.h"
 #include "platform/core/Log.h"
 #include "platform/render/MeshRenderer.h"
+#include "platform/render/Texture.h"
 #include "tests/platform/animation/SoldierFixture.h"
 
 using namespace Engine;
@@ -121,7 +127,7 @@ TEST_F(SoldierRigBuild, BrokenDescriptionsAreRefusedWithOneLineNamingTheFault) {
         ASSERT_TRUE(d);
         EXPECT_EQ(d->bodies.size(), 12u);
         EXPECT_FALSE(d->parts.empty());
-        EXPECT_EQ(d->palettes.size(), 2u);
+        EXPECT_EQ(d->palettes.size(), 3u);
     }
     struct Case {
         const char* json;
@@ -136,6 +142,103 @@ TEST_F(SoldierRigBuild, BrokenDescriptionsAreRefusedWithOneLineNamingTheFault) {
         SCOPED_TRACE(c.json);
         std::string error;
         EXPECT_EQ(SoldierRigDescription::Parse(c.json, "rig.json", error), nullptr);
+        EXPECT_NE(error.find("rig.json"), std::string::npos) << error;
+        EXPECT_NE(error.find(c.expected), std::string::npos) << error;
+    }
+}
+
+// Each part's uv lands in its own region of the atlas (a palette's cloth in that palette's
+// camouflage), and the body is drawn with the atlas under a tint that cancels its mean, so a
+// part's palette colour stays its average colour.
+TEST_F(SoldierRigBuild, PartsSampleTheirAtlasRegionsByPalette) {
+    const auto d = Assets::Load<SoldierRigDescription>("animation/soldier_rig.json");
+    ASSERT_TRUE(d && !d->atlas.empty());
+    const auto bodyOf = [&](const char* palette) {
+        auto node = std::make_unique<Node>(palette);
+        auto* rig = node->AddComponent<SoldierRig>();
+        rig->palette = palette;
+        rig->rifle = true;
+        Node* soldier = world.Attach(std::move(node));
+        return soldier->GetComponentsInChildren<MeshRenderer>().at(0);
+    };
+    const auto inside = [](Vector2 uv, const RigRegion& r) {
+        return uv.x >= r.min.x - 1e-6f && uv.x <= r.max.x + 1e-6f && uv.y >= r.min.y - 1e-6f && uv.y <= r.max.y + 1e-6f;
+    };
+    for (const char* palette : {"player", "enemy", "enemy_urban"}) {
+        SCOPED_TRACE(palette);
+        const MeshRenderer* body = bodyOf(palette);
+        ASSERT_TRUE(body->material.mainTexture);
+        EXPECT_EQ(body->material.mainTexture->Path(), d->atlas);
+        // Parts were appended in order: walk the vertices part by part.
+        std::size_t at = 0;
+        std::vector<const RigPart*> parts;
+        for (const RigPart& p : d->parts) parts.push_back(&p);
+        for (const RigPart& p : d->rifleParts) parts.push_back(&p);
+        for (const RigPart* part : parts) {
+            const RigRegion* region = d->Region(palette, part->region);
+            ASSERT_TRUE(region) << part->region;
+            const std::size_t count =
+                part->shape == RigShape::Box        ? 24u
+                : part->shape == RigShape::Sphere   ? 15u * 11u
+                : part->shape == RigShape::Capsule  ? 13u * 8u
+                                                    : 11u * 2u + 2u * 12u;
+            ASSERT_LE(at + count, body->mesh->uv.size());
+            for (std::size_t i = at; i < at + count; ++i)
+                ASSERT_TRUE(inside(body->mesh->uv[i], *region)) << part->region << " vertex " << i - at;
+            at += count;
+        }
+        EXPECT_EQ(at, body->mesh->uv.size());
+        // The tint times the atlas's linear mean is white, channel by channel.
+        const auto& rgba = body->material.mainTexture->Pixels();
+        for (std::size_t k = 0; k < 3; ++k) {
+            double sum = 0.0;
+            for (std::size_t i = k; i < rgba.size(); i += 4) sum += std::pow(rgba[i] / 255.0, 2.2);
+            const float gain = k == 0 ? body->material.color.r : k == 1 ? body->material.color.g : body->material.color.b;
+            EXPECT_NEAR(std::pow(gain, 2.2) * sum / static_cast<double>(rgba.size() / 4), 1.0, 1e-3);
+        }
+    }
+    EXPECT_NE(d->Region("enemy", "cloth"), d->Region("enemy_urban", "cloth"));
+    EXPECT_EQ(d->Region("enemy", "face"), d->Region("enemy_urban", "face"));
+    // A palette the description lacks falls back to the region's own name, else none.
+    EXPECT_EQ(d->Region("nobody", "face"), d->Region("enemy", "face"));
+    EXPECT_EQ(d->Region("nobody", "cloth"), nullptr);
+}
+
+TEST_F(SoldierRigBuild, BrokenAtlasesAreRefusedWithOneLineNamingTheFault) {
+    std::ifstream in(Assets::ContentPath("animation/soldier_rig.json"));
+    std::stringstream text;
+    text << in.rdbuf();
+    const nlohmann::json good = nlohmann::json::parse(text.str());
+    struct Case {
+        const char* what;
+        std::function<void(nlohmann::json&)> edit;
+        const char* expected;
+    };
+    const std::vector<Case> cases = {
+        {"no regions", [](nlohmann::json& j) { j["atlas"].erase("regions"); }, "needs 'texture'"},
+        {"size", [](nlohmann::json& j) { j["atlas"]["size"] = {0, 512}; }, "'size' must be"},
+        {"outside", [](nlohmann::json& j) { j["atlas"]["regions"]["face"] = {448, 0, 128, 128}; },
+         "region 'face' must lie inside"},
+        {"not a rectangle", [](nlohmann::json& j) { j["atlas"]["regions"]["face"] = "top"; },
+         "region 'face' must be [x, y, w, h]"},
+        {"part without", [](nlohmann::json& j) { j["parts"][0].erase("region"); }, "part 0: needs a 'region'"},
+        {"unknown region", [](nlohmann::json& j) { j["rifle"][1]["region"] = "chrome"; },
+         "rifle part 1: region 'chrome'"},
+        {"palette's region", [](nlohmann::json& j) { j["palettes"]["enemy"]["cloth"] = "tartan"; },
+         "palette 'enemy': 'cloth' names no atlas region ('tartan')"},
+        {"a palette lacks cloth", [](nlohmann::json& j) { j["palettes"]["player"].erase("cloth"); },
+         "region 'cloth' is no atlas region, nor one palette 'player' names"},
+    };
+    {
+        std::string error;
+        EXPECT_TRUE(SoldierRigDescription::Parse(good.dump(), "rig.json", error)) << error;
+    }
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        nlohmann::json j = good;
+        c.edit(j);
+        std::string error;
+        EXPECT_EQ(SoldierRigDescription::Parse(j.dump(), "rig.json", error), nullptr);
         EXPECT_NE(error.find("rig.json"), std::string::npos) << error;
         EXPECT_NE(error.find(c.expected), std::string::npos) << error;
     }
