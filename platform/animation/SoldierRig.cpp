@@ -80,7 +80,8 @@ std::shared_ptr<Mesh> SkinMesh(const std::shared_ptr<SoldierRigDescription>& d, 
         const RigRegion none{{0.5f, 0.5f}, {0.5f, 0.5f}};
         const RigRegion& r = region ? *region : none;
         for (std::size_t i = first; i < mesh->uv.size(); ++i)
-            mesh->uv[i] = {r.min.x + (r.max.x - r.min.x) * mesh->uv[i].x, r.min.y + (r.max.y - r.min.y) * mesh->uv[i].y};
+            mesh->uv[i] = {r.min.x + (r.max.x - r.min.x) * mesh->uv[i].x,
+                           r.min.y + (r.max.y - r.min.y) * mesh->uv[i].y};
     };
     for (const RigPart& part : d->parts)
         if (const auto bone = static_cast<int>(part.bone); bone >= 0 && bone < kHumanBoneCount)

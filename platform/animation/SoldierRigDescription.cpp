@@ -81,8 +81,9 @@ void ReadAtlas(const Json& j, const std::string& source, SoldierRigDescription& 
         !j["regions"].is_object())
         Fail(where, "needs 'texture' (a path), 'size' [w, h] and 'regions' (name to [x, y, w, h])");
     const Json& size = j.contains("size") ? j["size"] : Json();
-    if (!size.is_array() || size.size() != 2 || !size[0].is_number_integer() || !size[1].is_number_integer() ||
-        size[0].get<int>() < 8 || size[1].get<int>() < 8 || size[0].get<int>() > 8192 || size[1].get<int>() > 8192)
+    if (!size.is_array() || size.size() != 2 || !size[0].is_number_integer() ||
+        !size[1].is_number_integer() || size[0].get<int>() < 8 || size[1].get<int>() < 8 ||
+        size[0].get<int>() > 8192 || size[1].get<int>() > 8192)
         Fail(where, "'size' must be [w, h] in pixels, 8 to 8192");
     const auto w = static_cast<float>(size[0].get<int>());
     const auto h = static_cast<float>(size[1].get<int>());
@@ -90,16 +91,20 @@ void ReadAtlas(const Json& j, const std::string& source, SoldierRigDescription& 
         bool ok = r.is_array() && r.size() == 4;
         for (std::size_t i = 0; ok && i < 4; ++i) ok = r[i].is_number();
         if (!ok) Fail(where, "region '" + name + "' must be [x, y, w, h] in pixels");
-        const float x = r[0].get<float>(), y = r[1].get<float>(), rw = r[2].get<float>(), rh = r[3].get<float>();
+        const float x = r[0].get<float>(), y = r[1].get<float>(), rw = r[2].get<float>(),
+                    rh = r[3].get<float>();
         if (!(x >= 0.0f && y >= 0.0f && rw >= 4.0f && rh >= 4.0f && x + rw <= w && y + rh <= h))
-            Fail(where, "region '" + name + "' must lie inside the atlas and be at least 4 pixels wide and high");
+            Fail(where,
+                 "region '" + name + "' must lie inside the atlas and be at least 4 pixels wide and high");
         // In by a texel on each side; uv's v runs up from the image's bottom row.
-        d.regions[name] = {{(x + 1.0f) / w, 1.0f - (y + rh - 1.0f) / h}, {(x + rw - 1.0f) / w, 1.0f - (y + 1.0f) / h}};
+        d.regions[name] = {{(x + 1.0f) / w, 1.0f - (y + rh - 1.0f) / h},
+                           {(x + rw - 1.0f) / w, 1.0f - (y + 1.0f) / h}};
     }
     for (const auto& [palette, aliases] : d.paletteRegions)
         for (const auto& [alias, region] : aliases)
             if (!d.regions.contains(region))
-                Fail(source + ": palette '" + palette + "'", "'" + alias + "' names no atlas region ('" + region + "')");
+                Fail(source + ": palette '" + palette + "'",
+                     "'" + alias + "' names no atlas region ('" + region + "')");
     d.atlas = j["texture"].get<std::string>();
     const auto check = [&](const std::vector<RigPart>& parts, const char* kind) {
         for (std::size_t i = 0; i < parts.size(); ++i) {
@@ -110,7 +115,8 @@ void ReadAtlas(const Json& j, const std::string& source, SoldierRigDescription& 
             for (const auto& [palette, slots] : d.palettes)
                 if (!d.Region(palette, region))
                     Fail(source + ": " + kind + " " + std::to_string(i),
-                         "region '" + region + "' is no atlas region, nor one palette '" + palette + "' names");
+                         "region '" + region + "' is no atlas region, nor one palette '" + palette +
+                             "' names");
         }
     };
     check(d.parts, "part");

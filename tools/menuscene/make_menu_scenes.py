@@ -154,32 +154,63 @@ def backdrop():
 # ---- weapon models (in the order of the player's weapon list) ---------------------------------
 
 GUNMETAL = [0.16, 0.17, 0.19, 1]
-WOOD = [0.42, 0.28, 0.16, 1]
+POLYMER = [0.30, 0.25, 0.19, 1]
+PISTOL_FRAME = [0.2, 0.2, 0.22, 1]
+
+# The guns as the player carries them (templates/player.json, the rig's prop rifle): grip at the
+# origin, barrel along +z. (name, mesh, centre, size, euler, colour); a cylinder's size is its
+# radius and height.
+RIFLE_PARTS = [
+    ("Receiver", "cube", (0, 0.075, 0.05), (0.05, 0.08, 0.34), (0, 0, 0), GUNMETAL),
+    ("Rail", "cube", (0, 0.125, 0.12), (0.03, 0.02, 0.30), (0, 0, 0), GUNMETAL),
+    ("RearSight", "cube", (0, 0.14, -0.07), (0.026, 0.05, 0.05), (0, 0, 0), GUNMETAL),
+    ("Handguard", "cube", (0, 0.07, 0.345), (0.058, 0.068, 0.25), (0, 0, 0), POLYMER),
+    ("Barrel", "cylinder", (0, 0.075, 0.60), (0.011, 0.27), (90, 0, 0), GUNMETAL),
+    ("MuzzleBrake", "cylinder", (0, 0.075, 0.75), (0.017, 0.06), (90, 0, 0), GUNMETAL),
+    ("FrontSight", "cube", (0, 0.11, 0.54), (0.014, 0.075, 0.018), (0, 0, 0), GUNMETAL),
+    ("Magazine", "cube", (0, -0.01, 0.15), (0.032, 0.11, 0.065), (-8, 0, 0), GUNMETAL),
+    ("MagazineLower", "cube", (0, -0.095, 0.18), (0.030, 0.09, 0.060), (-25, 0, 0), GUNMETAL),
+    ("Grip", "cube", (0, -0.005, -0.005), (0.035, 0.10, 0.045), (15, 0, 0), POLYMER),
+    ("TriggerGuard", "cube", (0, 0.0, 0.055), (0.012, 0.012, 0.075), (0, 0, 0), GUNMETAL),
+    ("TriggerGuardFront", "cube", (0, 0.018, 0.088), (0.012, 0.04, 0.012), (0, 0, 0), GUNMETAL),
+    ("Stock", "cube", (0, 0.075, -0.19), (0.032, 0.04, 0.17), (0, 0, 0), POLYMER),
+    ("StockLower", "cube", (0, 0.02, -0.215), (0.028, 0.03, 0.16), (-16, 0, 0), POLYMER),
+    ("Butt", "cube", (0, 0.045, -0.295), (0.045, 0.125, 0.05), (0, 0, 0), POLYMER),
+]
+PISTOL_PARTS = [
+    ("Slide", "cube", (0, 0.06, 0.05), (0.03, 0.036, 0.19), (0, 0, 0), GUNMETAL),
+    ("Frame", "cube", (0, 0.032, 0.065), (0.028, 0.024, 0.13), (0, 0, 0), PISTOL_FRAME),
+    ("Grip", "cube", (0, 0, -0.01), (0.03, 0.10, 0.045), (15, 0, 0), [0.12, 0.12, 0.13, 1]),
+    ("MagazinePlate", "cube", (0, -0.05, -0.024), (0.034, 0.012, 0.05), (15, 0, 0), GUNMETAL),
+    ("TriggerGuard", "cube", (0, -0.002, 0.045), (0.008, 0.008, 0.05), (0, 0, 0), PISTOL_FRAME),
+    ("TriggerGuardFront", "cube", (0, 0.01, 0.068), (0.008, 0.03, 0.008), (0, 0, 0), PISTOL_FRAME),
+    ("FrontSight", "cube", (0, 0.083, 0.135), (0.008, 0.01, 0.01), (0, 0, 0), [0.05, 0.05, 0.05, 1]),
+    ("RearSight", "cube", (0, 0.083, -0.035), (0.028, 0.01, 0.012), (0, 0, 0), [0.05, 0.05, 0.05, 1]),
+]
+
+
+def gun_parts(parts, centre):
+    """The parts as boxes and cylinders about `centre` (so the turntable turns the gun about its
+    middle)."""
+    out = []
+    for name, mesh, pos, size, rot, colour in parts:
+        if mesh == "cylinder":
+            size = (size[0] * 2, size[1] / 2, size[0] * 2)
+        at = tuple(round(p - c, 4) for p, c in zip(pos, centre))
+        out.append(box(name, at, size, colour, rot=rot, mesh=mesh))
+    return out
 
 
 def rifle():
-    parts = [
-        box("Receiver", (0, 0, 0), (0.07, 0.11, 0.42), GUNMETAL),
-        box("Barrel", (0, 0.02, 0.42), (0.03, 0.03, 0.5), GUNMETAL),
-        box("Handguard", (0, 0.0, 0.3), (0.08, 0.09, 0.3), [0.25, 0.27, 0.22, 1]),
-        box("Stock", (0, -0.03, -0.34), (0.06, 0.12, 0.3), WOOD),
-        box("Magazine", (0, -0.14, 0.06), (0.05, 0.18, 0.08), GUNMETAL, rot=(12, 0, 0)),
-        box("Grip", (0, -0.11, -0.1), (0.05, 0.13, 0.06), WOOD, rot=(-15, 0, 0)),
-        box("Sight", (0, 0.08, 0.02), (0.03, 0.05, 0.16), [0.1, 0.1, 0.1, 1]),
-    ]
-    return {"name": "Rifle", "position": [0, 1.35, 0], "rotation": [0, 90, 0],
-            "components": [{"type": "PreviewTurntable", "degreesPerSecond": 35}], "children": parts}
+    return {"name": "Rifle", "position": [0, 1.35, 0], "rotation": [0, 90, 0], "scale": [1.05, 1.05, 1.05],
+            "components": [{"type": "PreviewTurntable", "degreesPerSecond": 35}],
+            "children": gun_parts(RIFLE_PARTS, (0, 0.04, 0.23))}
 
 
 def pistol():
-    parts = [
-        box("Slide", (0, 0.03, 0.02), (0.045, 0.055, 0.2), GUNMETAL),
-        box("Frame", (0, -0.01, 0.0), (0.04, 0.035, 0.17), [0.22, 0.22, 0.24, 1]),
-        box("Grip", (0, -0.08, -0.06), (0.04, 0.13, 0.055), [0.12, 0.12, 0.13, 1], rot=(-12, 0, 0)),
-        box("Muzzle", (0, 0.03, 0.125), (0.02, 0.02, 0.03), [0.05, 0.05, 0.05, 1]),
-    ]
-    return {"name": "Pistol", "position": [0, 1.35, 0], "scale": [2.2, 2.2, 2.2], "rotation": [0, 90, 0],
-            "components": [{"type": "PreviewTurntable", "degreesPerSecond": 35}], "children": parts}
+    return {"name": "Pistol", "position": [0, 1.35, 0], "scale": [2.6, 2.6, 2.6], "rotation": [0, 90, 0],
+            "components": [{"type": "PreviewTurntable", "degreesPerSecond": 35}],
+            "children": gun_parts(PISTOL_PARTS, (0, 0.03, 0.06))}
 
 
 # ---- the menu's panels ---------------------------------------------------------------------------

@@ -3,10 +3,14 @@
 // soldiers of the level.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
 #include <fstream>
+#include <map>
 #include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "game/common/GameTypes.h"
 #include "game/flow/GameManager.h"
@@ -16,6 +20,7 @@
 #include "game/player/HeadBobGN.h"
 #include "game/vehicles/Helicopter.h"
 #include "platform/EngineServices.h"
+#include "platform/animation/SoldierRig.h"
 #include "platform/audio/AudioClip.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/core/Asset.h"
@@ -180,6 +185,28 @@ TEST_F(PlayWorld, TheRadarShowsTheLevelsSoldiers) {
     EXPECT_GE(radar->DotCount(), 2u) << "level 1's group, at least";
     EXPECT_EQ(static_cast<std::size_t>(radarNode->ChildCount()), radar->DotCount());
     EXPECT_EQ(log.Errors(), std::vector<std::string>{});
+}
+
+// Both enemy looks are met in the valley: the placed groups of the town and the depot wear the
+// grey-blue urban palette, the village's and the compound's the woodland one, as the play-scene
+// tool assigns them by group (not by any random draw).
+TEST_F(PlayWorld, ThePlacedGroupsWearTheirAreasEnemyLook) {
+    ASSERT_TRUE(world.Scenes().LoadNow("play"));
+    Step(1);
+    std::map<std::string, std::vector<std::string>> byPalette;
+    for (const Engine::SoldierRig* rig : world.FindComponents<Engine::SoldierRig>()) {
+        const std::string& name = rig->GetNode().Name();  // the placed ones are Enemy1 .. Enemy20
+        if (name.rfind("Enemy", 0) == 0 && name.size() > 5 &&
+            std::isdigit(static_cast<unsigned char>(name[5])))
+            byPalette[rig->palette].push_back(name);
+    }
+    ASSERT_EQ(byPalette.size(), 2u);
+    EXPECT_EQ(byPalette["enemy"].size(), 10u);
+    EXPECT_EQ(byPalette["enemy_urban"].size(), 10u);
+    for (const char* name : {"Enemy6", "Enemy15"})
+        EXPECT_NE(std::find(byPalette["enemy_urban"].begin(), byPalette["enemy_urban"].end(), name),
+                  byPalette["enemy_urban"].end())
+            << name;
 }
 
 }  // namespace

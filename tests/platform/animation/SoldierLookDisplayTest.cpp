@@ -96,11 +96,13 @@ protected:
         int count = 0;
         for (int dy = -radius; dy <= radius; ++dy)
             for (int dx = -radius; dx <= radius; ++dx) {
-                const Color c = image.GetPixel(static_cast<int>(screen.x) + dx, kHeight - 1 - static_cast<int>(screen.y) + dy);
+                const Color c = image.GetPixel(static_cast<int>(screen.x) + dx,
+                                               kHeight - 1 - static_cast<int>(screen.y) + dy);
                 sum = {sum.r + c.r, sum.g + c.g, sum.b + c.b, 1.0f};
                 ++count;
             }
-        return {sum.r / static_cast<float>(count), sum.g / static_cast<float>(count), sum.b / static_cast<float>(count), 1.0f};
+        return {sum.r / static_cast<float>(count), sum.g / static_cast<float>(count),
+                sum.b / static_cast<float>(count), 1.0f};
     }
 
     static float Distance(Color a, Color b) {
@@ -124,7 +126,8 @@ TEST_F(SoldierLook, CloseUpShowsTheirFacesAndGear) {
     // The face is skin with darker eyes and mouth in it: the pixels across it are not one colour.
     for (Node* s : soldiers) {
         SCOPED_TRACE(s->Name());
-        const Color cheek = Around(*image, s, HumanBodyBones::Head, {-0.05f, 0.08f, 0.11f}, 1);  // away from the stock
+        const Color cheek =
+            Around(*image, s, HumanBodyBones::Head, {-0.05f, 0.08f, 0.11f}, 1);  // away from the stock
         EXPECT_GT(cheek.r, cheek.b + 0.08f) << "skin, not cloth or sky";
         float darkest = 1.0f;
         float lightest = 0.0f;

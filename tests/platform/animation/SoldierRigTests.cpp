@@ -162,7 +162,8 @@ TEST_F(SoldierRigBuild, PartsSampleTheirAtlasRegionsByPalette) {
         return soldier->GetComponentsInChildren<MeshRenderer>().at(0);
     };
     const auto inside = [](Vector2 uv, const RigRegion& r) {
-        return uv.x >= r.min.x - 1e-6f && uv.x <= r.max.x + 1e-6f && uv.y >= r.min.y - 1e-6f && uv.y <= r.max.y + 1e-6f;
+        return uv.x >= r.min.x - 1e-6f && uv.x <= r.max.x + 1e-6f && uv.y >= r.min.y - 1e-6f &&
+               uv.y <= r.max.y + 1e-6f;
     };
     for (const char* palette : {"player", "enemy", "enemy_urban"}) {
         SCOPED_TRACE(palette);
@@ -177,11 +178,10 @@ TEST_F(SoldierRigBuild, PartsSampleTheirAtlasRegionsByPalette) {
         for (const RigPart* part : parts) {
             const RigRegion* region = d->Region(palette, part->region);
             ASSERT_TRUE(region) << part->region;
-            const std::size_t count =
-                part->shape == RigShape::Box        ? 24u
-                : part->shape == RigShape::Sphere   ? 15u * 11u
-                : part->shape == RigShape::Capsule  ? 13u * 8u
-                                                    : 11u * 2u + 2u * 12u;
+            const std::size_t count = part->shape == RigShape::Box       ? 24u
+                                      : part->shape == RigShape::Sphere  ? 15u * 11u
+                                      : part->shape == RigShape::Capsule ? 13u * 8u
+                                                                         : 11u * 2u + 2u * 12u;
             ASSERT_LE(at + count, body->mesh->uv.size());
             for (std::size_t i = at; i < at + count; ++i)
                 ASSERT_TRUE(inside(body->mesh->uv[i], *region)) << part->region << " vertex " << i - at;
@@ -193,7 +193,9 @@ TEST_F(SoldierRigBuild, PartsSampleTheirAtlasRegionsByPalette) {
         for (std::size_t k = 0; k < 3; ++k) {
             double sum = 0.0;
             for (std::size_t i = k; i < rgba.size(); i += 4) sum += std::pow(rgba[i] / 255.0, 2.2);
-            const float gain = k == 0 ? body->material.color.r : k == 1 ? body->material.color.g : body->material.color.b;
+            const float gain = k == 0   ? body->material.color.r
+                               : k == 1 ? body->material.color.g
+                                        : body->material.color.b;
             EXPECT_NEAR(std::pow(gain, 2.2) * sum / static_cast<double>(rgba.size() / 4), 1.0, 1e-3);
         }
     }
@@ -216,12 +218,20 @@ TEST_F(SoldierRigBuild, BrokenAtlasesAreRefusedWithOneLineNamingTheFault) {
     };
     const std::vector<Case> cases = {
         {"no regions", [](nlohmann::json& j) { j["atlas"].erase("regions"); }, "needs 'texture'"},
-        {"size", [](nlohmann::json& j) { j["atlas"]["size"] = {0, 512}; }, "'size' must be"},
-        {"outside", [](nlohmann::json& j) { j["atlas"]["regions"]["face"] = {448, 0, 128, 128}; },
+        {"size",
+         [](nlohmann::json& j) {
+             j["atlas"]["size"] = {0, 512};
+         },
+         "'size' must be"},
+        {"outside",
+         [](nlohmann::json& j) {
+             j["atlas"]["regions"]["face"] = {448, 0, 128, 128};
+         },
          "region 'face' must lie inside"},
         {"not a rectangle", [](nlohmann::json& j) { j["atlas"]["regions"]["face"] = "top"; },
          "region 'face' must be [x, y, w, h]"},
-        {"part without", [](nlohmann::json& j) { j["parts"][0].erase("region"); }, "part 0: needs a 'region'"},
+        {"part without", [](nlohmann::json& j) { j["parts"][0].erase("region"); },
+         "part 0: needs a 'region'"},
         {"unknown region", [](nlohmann::json& j) { j["rifle"][1]["region"] = "chrome"; },
          "rifle part 1: region 'chrome'"},
         {"palette's region", [](nlohmann::json& j) { j["palettes"]["enemy"]["cloth"] = "tartan"; },
