@@ -16,6 +16,7 @@
 #include "platform/core/Log.h"
 #include "platform/render/GlApi.h"
 #include "platform/render/RenderFrame.h"
+#include "platform/render/RenderMath.h"
 #include "platform/render/RenderService.h"
 #include "platform/render/ShaderPreamble.h"
 #include "platform/render/Window.h"
@@ -574,7 +575,18 @@ struct GpuTerrain {
     std::uint64_t version = 0;
     GLuint vao = 0, vbo = 0, ebo = 0, splat = 0;
     GLsizei indexCount = 0;
+    /// Square blocks of cells, each a run of the index buffer, with its box in the terrain's own
+    /// space: only the blocks in view are drawn.
+    struct Block {
+        GLsizei first = 0, count = 0;
+        Vector3 centre, extents;
+    };
+    std::vector<Block> blocks;
 };
+
+/// Cells per side of a terrain block: small enough that a view skips most of a large terrain,
+/// large enough that the draws stay few.
+constexpr int kTerrainBlockCells = 16;
 
 class GlBackend final : public RenderBackend {
 public:
@@ -968,12 +980,34 @@ const GpuTerrain* GlBackend::TerrainFor(const std::shared_ptr<const TerrainData>
         }
     std::vector<std::uint32_t> indices;
     indices.reserve(static_cast<std::size_t>((res - 1) * (res - 1)) * 6);
-    for (int z = 0; z + 1 < res; ++z)
-        for (int x = 0; x + 1 < res; ++x) {
-            const auto i = static_cast<std::uint32_t>(z * res + x);
-            const auto up = i + static_cast<std::uint32_t>(res);
-            // Clockwise seen from above (+y) in engine space.
-            indices.insert(indices.end(), {i, up, up + 1, i, up + 1, i + 1});
+    g.blocks.clear();
+    for (int bz = 0; bz + 1 < res; bz += kTerrainBlockCells)
+        for (int bx = 0; bx + 1 < res; bx += kTerrainBlockCells) {
+            GpuTerrain::Block block;
+            block.first = static_cast<GLsizei>(indices.size());
+            const int endZ = std::min(res - 1, bz + kTerrainBlockCells);
+            const int endX = std::min(res - 1, bx + kTerrainBlockCells);
+            float low = d.HeightAt(bx, bz) * d.size.y;
+            float high = low;
+            for (int z = bz; z < endZ; ++z)
+                for (int x = bx; x < endX; ++x) {
+                    const auto i = static_cast<std::uint32_t>(z * res + x);
+                    const auto up = i + static_cast<std::uint32_t>(res);
+                    // Clockwise seen from above (+y) in engine space.
+                    indices.insert(indices.end(), {i, up, up + 1, i, up + 1, i + 1});
+                }
+            for (int z = bz; z <= endZ; ++z)
+                for (int x = bx; x <= endX; ++x) {
+                    const float h = d.HeightAt(x, z) * d.size.y;
+                    low = std::min(low, h);
+                    high = std::max(high, h);
+                }
+            block.count = static_cast<GLsizei>(indices.size()) - block.first;
+            const Vector3 min{static_cast<float>(bx) * dx, low, static_cast<float>(bz) * dz};
+            const Vector3 max{static_cast<float>(endX) * dx, high, static_cast<float>(endZ) * dz};
+            block.centre = (min + max) * 0.5f;
+            block.extents = (max - min) * 0.5f + Vector3::One() * 0.01f;
+            g.blocks.push_back(block);
         }
     if (!g.vao) {
         glGenVertexArrays(1, &g.vao);
@@ -1138,10 +1172,27 @@ void GlBackend::DrawTerrains(const RenderFrame& frame, const Program& program, b
             glUniform2fv(program.Loc("uLayerTiles"), 4, tiles);
             glUniform3fv(program.Loc("uLayerMeans"), 4, means);
         }
-        glDrawElements(GL_TRIANGLES, g->indexCount, GL_UNSIGNED_INT, nullptr);
-        if (FrameProfiler::Enabled())
-            FrameProfiler::AddDraw(shadowPass ? FramePhase::ShadowPass : FramePhase::OpaquePass,
-                                   g->indexCount / 3);
+        // The blocks inside the pass's view box; neighbours in the index buffer go in one draw.
+        const auto view =
+            RenderMath::Frustum::FromClip(shadowPass ? frame.shadowViewProjection : frame.viewProjection);
+        GLsizei runFirst = 0, runCount = 0;
+        const auto flush = [&]() {
+            if (runCount == 0) return;
+            glDrawElements(GL_TRIANGLES, runCount, GL_UNSIGNED_INT,
+                           Offset(static_cast<std::size_t>(runFirst) * sizeof(std::uint32_t)));
+            if (FrameProfiler::Enabled())
+                FrameProfiler::AddDraw(shadowPass ? FramePhase::ShadowPass : FramePhase::OpaquePass, runCount / 3);
+            runCount = 0;
+        };
+        for (const GpuTerrain::Block& b : g->blocks) {
+            if (!view.Intersects(t.origin + b.centre, b.extents)) {
+                flush();
+                continue;
+            }
+            if (runCount == 0) runFirst = b.first;
+            runCount += b.count;
+        }
+        flush();
     }
 }
 

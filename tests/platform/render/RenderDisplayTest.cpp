@@ -252,6 +252,44 @@ TEST_F(RenderDisplayTest, MeshTexturesAndTerrainLayersShowTheRightWayRound) {
     }
 }
 
+TEST_F(RenderDisplayTest, ALargeTerrainSeenFromWithinShowsEveryPartInView) {
+    // 200 x 200 m in blocks of 16 cells, the camera standing near the middle looking out over
+    // it at a slant, turned so that block edges run across the view: no block in view is left out.
+    auto data = std::make_shared<Engine::TerrainData>();
+    data->heightResolution = 129;
+    data->size = {200, 10, 200};
+    data->heights.assign(129 * 129, 0.0f);
+    for (int z = 0; z < 129; ++z)  // a ridge across the far side, higher than the camera
+        for (int x = 0; x < 129; ++x) data->heights[static_cast<std::size_t>(z * 129 + x)] = z > 110 ? 1.0f : 0.0f;
+    data->alphamapWidth = data->alphamapHeight = 1;
+    data->layers.push_back({Solid(Color::Red()), {8, 8}});
+    data->alphamaps = {1};
+    Engine::Node* ground = world->CreateNode("Terrain");
+    ground->SetPosition({-100, 0, -100});
+    ground->AddComponent<Engine::Terrain>()->terrainData = data;
+    for (const float yaw : {0.0f, 33.0f, 200.0f}) {
+        SCOPED_TRACE(yaw);
+        world->DestroyImmediate(world->FindNode("Cam"));
+        world->DestroyImmediate(world->FindNode("Sun"));
+        TopDownScene(*world);
+        Engine::Node* cam = world->FindNode("Cam");
+        cam->SetPosition({3, 2, 5});
+        cam->SetEulerAngles({12, yaw, 0});
+        cam->GetComponent<Engine::Camera>()->farClipPlane = 400.0f;
+        const auto image = Shoot("terrain-blocks");
+        ASSERT_TRUE(image);
+        for (int y = 4; y < kHeight / 3; y += 9)
+            for (int x = 4; x < kWidth; x += 23) {
+                const Color c = At(*image, static_cast<float>(x), static_cast<float>(y));
+                ASSERT_STREQ(Dominant(c), "red") << "at screen " << x << ", " << y;
+            }
+        if (yaw == 0.0f) {
+            const Color ridge = AtWorld(*image, {3, 9.5f, 90});
+            EXPECT_STREQ(Dominant(ridge), "red") << "the ridge stands above the view's centre line";
+        }
+    }
+}
+
 TEST_F(RenderDisplayTest, WorldTiledTexturesKeepTheirSizeInMetresOnBoxesOfAnySize) {
     TopDownScene(*world);
     // Red in the left half of the image, green in the right: one repeat every 2 m.
