@@ -88,6 +88,11 @@ out vec2 vUv;
 out vec4 vColor;
 out vec4 vShadow;
 out float vOcclusion;
+out vec3 vFogColor;
+uniform vec3 uFogColor;
+uniform vec3 uLightColor;
+uniform vec3 uLightDirection;
+uniform vec3 uCameraPosition;
 void main() {
     mat4 model = mat4(iModel0, iModel1, iModel2, iModel3);
 #ifndef NO_BONES
@@ -135,6 +140,16 @@ void main() {
     vColor = vec4(pow(max(c.rgb, vec3(0.0)), vec3(2.2)), c.a);
     vec3 n = length(vNormal) > 0.0 ? normalize(vNormal) : vec3(0.0);
     vShadow = uShadowMatrix * vec4(world.xyz + n * uNormalBias, 1.0);
+    // The fog's colour along the view: toward the horizon the sky's colour there, so far walls
+    // melt into the sky, with a little glow toward the sun. It changes slowly across a surface,
+    // so the vertices carry it; how much fog a pixel gets is worked out per pixel.
+    vec3 toVertex = world.xyz - uCameraPosition;
+    vec3 direction = toVertex / max(length(toVertex), 1e-4);
+    vec3 fog = mix(uFogColor, SkyAt(direction), 1.0 - min(abs(direction.y) * 4.0, 1.0));
+    float glow = max(dot(direction, -uLightDirection), 0.0);
+    glow *= glow;
+    glow *= glow;
+    vFogColor = fog + uLightColor * 0.12 * glow * glow;
     gl_Position = uViewProjection * world;
 }
 )";
@@ -151,6 +166,7 @@ in vec2 vUv;
 in vec4 vColor;
 in vec4 vShadow;
 in float vOcclusion;
+in vec3 vFogColor;
 out vec4 oColor;
 uniform sampler2DShadow uShadowMap;
 uniform vec3 uLightDirection;
@@ -274,15 +290,7 @@ void main() {
         if (uFogMode == 0) visible = clamp((uFogParams.z - d) / max(uFogParams.z - uFogParams.y, 1e-4), 0.0, 1.0);
         else if (uFogMode == 1) visible = exp(-uFogParams.x * d);
         else visible = exp(-(uFogParams.x * d) * (uFogParams.x * d));
-        // Toward the horizon the fog takes the sky's colour there, so far walls melt into the sky,
-        // and it glows a little toward the sun.
-        vec3 direction = toPixel / max(d, 1e-4);
-        vec3 fog = mix(uFogColor, SkyAt(direction), 1.0 - min(abs(direction.y) * 4.0, 1.0));
-        float glow = max(dot(direction, -uLightDirection), 0.0);
-        glow *= glow;
-        glow *= glow;
-        fog += uLightColor * 0.12 * glow * glow;
-        color = mix(fog, color, visible);
+        color = mix(vFogColor, color, visible);
     }
 #endif
     oColor = vec4(ToDisplay(color), alpha);
@@ -423,7 +431,7 @@ GLuint Compile(GLenum type, const std::string& source, const char* name) {
     return shader;
 }
 
-GLuint Link(GlFlavour flavour, const char* vertex, const std::string& fragment, const char* name,
+GLuint Link(GlFlavour flavour, const std::string& vertex, const std::string& fragment, const char* name,
             const std::string& defines = "") {
     const std::string header = ShaderPreamble(flavour, defines);
     const GLuint vs = Compile(GL_VERTEX_SHADER, header + vertex, name);
@@ -687,6 +695,7 @@ GLuint GlBackend::MakeTexture(int width, int height, const std::uint8_t* rgba, b
 bool GlBackend::Init() {
     const GlFlavour flavour = _window.Flavour();
     const std::string lit = std::string(kColourChunk) + kLitFragment;
+    const std::string meshVertex = std::string(kColourChunk) + kMeshVertex;
     // Features left out for a measurement, as the shaders' NO_... switches.
     std::string off;
     static constexpr std::pair<RenderFeature, const char*> kSwitches[] = {
@@ -698,11 +707,11 @@ bool GlBackend::Init() {
         if (_featuresOff & RenderFeatureBit(feature)) off += std::string("#define ") + name + " 1\n";
     for (int q = 0; q < 3; ++q) {
         const std::string quality = off + "#define QUALITY " + std::to_string(q) + "\n";
-        _litQuality[q].id = Link(flavour, kMeshVertex, lit, "lit", quality);
-        _terrainQuality[q].id = Link(flavour, kMeshVertex, lit, "terrain", quality + "#define TERRAIN 1\n");
+        _litQuality[q].id = Link(flavour, meshVertex, lit, "lit", quality);
+        _terrainQuality[q].id = Link(flavour, meshVertex, lit, "terrain", quality + "#define TERRAIN 1\n");
         if (!_litQuality[q].id || !_terrainQuality[q].id) return false;
     }
-    _depth.id = Link(flavour, kMeshVertex, kDepthFragment, "depth", off);
+    _depth.id = Link(flavour, meshVertex, kDepthFragment, "depth", off);
     _sky.id = Link(flavour, kSkyVertex, std::string(kColourChunk) + kSkyFragment, "sky", off);
     _particle.id = Link(flavour, kParticleVertex, kParticleFragment, "particles");
     _ui.id = Link(flavour, kUiVertex, kUiFragment, "ui");
