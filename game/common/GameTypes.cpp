@@ -10,6 +10,7 @@
 #include "game/enemies/EnemyWeapon.h"
 #include "game/enemies/StaticEnemyGenerator.h"
 #include "game/flow/GameManager.h"
+#include "game/hud/KillCounter.h"
 #include "game/hud/Radar.h"
 #include "game/hud/RadarableObject.h"
 #include "game/input/ControlScheme.h"
@@ -89,6 +90,9 @@ void RegisterGameTypes() {
     // The shot kick and the crosshair.
     Registry::Register<Recoil>("Recoil");
     Registry::Register<PlayerAim>("PlayerAim");
+
+    // The desktop kill counter.
+    Registry::Register<KillCounter>("KillCounter");
 
     // The radar and what shows on it; the feel of the player's steps and scope; the helicopter.
     Registry::Register<Radar>("Radar");

@@ -4,6 +4,7 @@
 
 #include "game/common/Tags.h"
 #include "game/flow/GameManager.h"
+#include "game/hud/KillCounter.h"
 #include "game/input/Touchpad.h"
 #include "game/input/VirtualJoystick.h"
 #include "game/menus/SaveLoad.h"
@@ -80,9 +81,7 @@ void MobileInputController::Initialize() {
 
 void MobileInputController::UpdateVariables() {
     InputController::UpdateVariables();
-    if (text)
-        text->text = "Enemies Killed:" + std::to_string(GameManager::deathtoll) + "/" +
-                     std::to_string(GameManager::maxno);
+    if (text) text->text = KillCounter::Line(GameManager::deathtoll, GameManager::maxno);
     for (const auto& ref : _touchpads) {
         Touchpad* pad = ref.Get();
         if (!pad || !pad->IsPressed()) {

@@ -11,6 +11,7 @@
 #include "game/enemies/DynamicEnemyGenerator.h"
 #include "game/enemies/EnemyBehaviour.h"
 #include "game/enemies/EnemySpawner.h"
+#include "game/enemies/KillTally.h"
 #include "game/enemies/StaticEnemyGenerator.h"
 #include "game/flow/GameManager.h"
 #include "platform/EngineServices.h"
@@ -234,6 +235,39 @@ TEST_F(PlayScene, TheBotWinsLevelOneThroughTheDevices) {
     ASSERT_TRUE(manager->EnemyKilledText);
     EXPECT_EQ(manager->EnemyKilledText->text, "Level 1 Complete");
     EXPECT_EQ(Engine::PlayerPrefs::GetString("UnlockedLevel"), "2");
+    EXPECT_EQ(capture.Errors(), std::vector<std::string>{});
+    Engine::Time::SetTimeScale(1.0f);
+}
+
+// A grenade that kills the whole group in the goal's frame: the HUD's counter stops at the goal,
+// through the half second before the victory and after it, while the kill count and the tally by
+// cause keep every kill (the run's summary line reports them).
+TEST_F(PlayScene, TheKillCounterStopsAtTheGoalWhileEveryKillIsCounted) {
+    Engine::LogCapture capture;
+    Load(1);
+    world.Step(1.0 / 60.0);
+    auto* manager = world.FindComponent<Harnvik::GameManager>();
+    Engine::Node* counterNode = world.FindNode("Canvas/KillCounter");
+    ASSERT_TRUE(manager && counterNode);
+    auto* counter = counterNode->GetComponent<Engine::Text>();
+    ASSERT_NE(counter, nullptr);
+    EXPECT_TRUE(counterNode->ActiveInHierarchy()) << "shown with the desktop controls";
+    EXPECT_EQ(counter->text, "Enemies Killed:0/2");
+
+    for (int i = 1; i <= 5; ++i) {
+        Engine::Node* enemy = Root("Enemy" + std::to_string(i));
+        ASSERT_TRUE(enemy && enemy->ActiveSelf());
+        enemy->GetComponent<Harnvik::EnemyBehaviour>()->EnemyDieBy(Harnvik::KillCause::Grenade);
+    }
+    world.Step(1.0 / 60.0);
+    EXPECT_EQ(counter->text, "Enemies Killed:2/2");
+    EXPECT_FALSE(manager->IsGameEnded()) << "the victory waits half a second";
+    for (int i = 0; i < 40; ++i) world.Step(1.0 / 60.0);
+    EXPECT_TRUE(manager->IsGameEnded());
+    EXPECT_EQ(counter->text, "Enemies Killed:2/2");
+    EXPECT_EQ(Harnvik::GameManager::deathtoll, 5);
+    EXPECT_EQ(Harnvik::KillTally::Count(Harnvik::KillCause::Grenade), 5);
+    EXPECT_EQ(Harnvik::KillTally::Count(Harnvik::KillCause::Bullet), 0);
     EXPECT_EQ(capture.Errors(), std::vector<std::string>{});
     Engine::Time::SetTimeScale(1.0f);
 }

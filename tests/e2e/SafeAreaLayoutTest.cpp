@@ -3,7 +3,8 @@
 // 19.5:9 and 20:9 screens, with and without a notch: each widget that draws lies on the
 // screen's safe area (shades, backgrounds and the crosshair, anchored to the whole screen,
 // excepted), no two buttons side by side in one group cover each other, and the crosshair stays
-// on the screen's centre. Panels are checked whether shown or not.
+// on the screen's centre, and no text lies under the advertisement banner at the top. Panels are
+// checked whether shown or not.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -13,6 +14,8 @@
 #include "game/menus/OptionsStore.h"
 #include "game/menus/SaveLoad.h"
 #include "platform/EngineServices.h"
+#include "platform/ads/AdService.h"
+#include "platform/ads/BannerView.h"
 #include "platform/core/Application.h"
 #include "platform/core/Node.h"
 #include "platform/core/World.h"
@@ -23,6 +26,7 @@
 #include "platform/ui/Graphic.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Selectable.h"
+#include "platform/ui/Text.h"
 #include "platform/ui/UiService.h"
 #include "tests/support/TempDataFolder.h"
 
@@ -38,6 +42,12 @@ struct Screenful {
 bool UnderScreenAnchoredRect(const Engine::Node* node) {
     for (; node; node = node->Parent())
         if (const auto* r = node->GetComponent<Engine::RectTransform>(); r && r->anchorToScreen) return true;
+    return false;
+}
+
+bool UnderNode(const Engine::Node* node, const Engine::Node* ancestor) {
+    for (; node; node = node->Parent())
+        if (node == ancestor) return true;
     return false;
 }
 
@@ -79,9 +89,21 @@ TEST_P(SafeAreaLayout, EveryWidgetOnTheSafeAreaAndNoButtonsOverlap) {
         Engine::RegisterEngineTypes();
         Harnvik::RegisterGameTypes();
         Engine::AddEngineServices(world, nullptr, true);
+        // The banner as the ad network shows it, on its own canvas above every scene.
+        Engine::AdService::Settings network;
+        network.bannerLoadSeconds = 0.0f;
+        world.AddService(std::make_unique<Engine::AdService>(world, network));
+        const auto banner =
+            Engine::BannerView::Create("layout", Engine::AdSize::Banner, Engine::AdPosition::Top);
+        banner->LoadAd({});
+        banner->Show();
         if (scene == "play") Engine::PlayerPrefs::SetString("CurrentLevel", "1");
         ASSERT_TRUE(world.Scenes().LoadNow(scene));
         for (int i = 0; i < 3; ++i) world.Step(1.0 / 60.0);
+        Engine::Node* bannerNode = world.FindNode("AdOverlay/AdBanner");
+        ASSERT_TRUE(bannerNode && bannerNode->ActiveInHierarchy()) << "the banner shows";
+        const Engine::Node* overlay = bannerNode->Parent();
+        const Rect bannerRect = Engine::PlacementOf(bannerNode).ScreenRect();
 
         const Rect safe = Engine::Canvas::SafeArea(Engine::UiService::ScreenSize());
         std::vector<Engine::Node*> nodes;
@@ -89,13 +111,22 @@ TEST_P(SafeAreaLayout, EveryWidgetOnTheSafeAreaAndNoButtonsOverlap) {
         int checked = 0;
         for (Engine::Node* node : nodes) {
             const auto* graphic = node->GetComponent<Engine::Graphic>();
-            if (!graphic || graphic->color.a <= 0.0f || !UnderRootCanvas(node) ||
-                UnderScreenAnchoredRect(node))
+            if (!graphic || graphic->color.a <= 0.0f || !UnderRootCanvas(node) || UnderNode(node, overlay))
                 continue;
             const Engine::RectPlacement p = Engine::PlacementOf(node);
             if (!p.valid) continue;
             const Rect r = p.ScreenRect();
             if (r.width <= 0.0f || r.height <= 0.0f) continue;
+            // A text the player must read, on a panel or not, is never under the banner.
+            if (const auto* text = node->GetComponent<Engine::Text>(); text && !text->text.empty()) {
+                const bool covered = r.x < bannerRect.XMax() && bannerRect.x < r.XMax() &&
+                                     r.y < bannerRect.YMax() && bannerRect.y < r.YMax();
+                EXPECT_FALSE(covered)
+                    << node->Path() << " \"" << text->text << "\" at (" << r.x << ", " << r.y << ") "
+                    << r.width << "x" << r.height << " lies under the banner (" << bannerRect.x << ", "
+                    << bannerRect.y << ") " << bannerRect.width << "x" << bannerRect.height;
+            }
+            if (UnderScreenAnchoredRect(node)) continue;
             ++checked;
             constexpr float slack = 1.0f;
             EXPECT_TRUE(r.x >= safe.x - slack && r.y >= safe.y - slack && r.XMax() <= safe.XMax() + slack &&

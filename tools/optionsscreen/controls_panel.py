@@ -8,7 +8,7 @@ The actions and their order are the game's (BindingAction); the buttons' texts a
 screen when it opens, the ones here are the defaults.
 """
 
-from options_panel import ACCENT, DARK, DIM, WHITE, _button, _centre, _image, _label, _rect
+from options_panel import ACCENT, DARK, DIM, WHITE, _button, _centre, _image, _label, _rect, title
 
 # (node name, action as the screen lists it, first default, second default), in the game's order.
 ACTIONS = [
@@ -36,10 +36,11 @@ def controls_screen(path, hide, close_on_resume=False):
     panel = path + "/Panel"
     children = [
         _image("Shade", dict(_rect((0, 0), (1, 1)), anchorToScreen=True), DARK),  # under a notch too
-        _label("Title", _rect((0.5, 1), (0.5, 1), (0, -60), (600, 60)), "Controls", 42, ACCENT),
+        title("Controls"),
         _button("BackButton", _rect((0, 1), (0, 1), (110, -50), (160, 50)), "Back", path, "Back"),
-        _label("Note", _centre((0, 232), (1100, 30)),
-               "Click a binding, then press the key, mouse button or pad button for it", 20, DIM),
+        # Beside the Reset button, on two lines: the top edge's middle is the advertisement banner's.
+        _label("Note", _rect((0, 0), (0, 0), (255, 36), (450, 50)),
+               "Click a binding, then press the key, mouse button or pad button for it", 18, DIM, align="MiddleRight"),
     ]
     buttons = []
     for i, (name, action, first, second) in enumerate(ACTIONS):

@@ -98,12 +98,18 @@ COLUMN_X = [-420, 0, 420]
 NOTE = "Saved when you go back. * Shadow detail and anti-aliasing change at the next start."
 
 
+def title(text):
+    """A screen's title, beside the Back button: the middle of the top edge is the advertisement
+    banner's."""
+    return _label("Title", _rect((0, 1), (0, 1), (300, -50), (190, 60)), text, 36, ACCENT, align="MiddleLeft")
+
+
 def options_screen(path, hide, close_on_resume=False):
     import controls_panel  # here: it builds on this module's helpers
     panel = path + "/Panel"
     children = [
         _image("Shade", dict(_rect((0, 0), (1, 1)), anchorToScreen=True), DARK),  # under a notch too
-        _label("Title", _rect((0.5, 1), (0.5, 1), (0, -60), (600, 60)), "Options", 42, ACCENT),
+        title("Options"),
         _button("BackButton", _rect((0, 1), (0, 1), (110, -50), (160, 50)), "Back", path, "Back"),
         # Kept to the bottom edge: a phone's wider screen leaves the canvas fewer units of height.
         _label("Note", _rect((0.5, 0), (0.5, 0), (0, 30), (1100, 30)), NOTE, 18, DIM),
@@ -116,7 +122,8 @@ def options_screen(path, hide, close_on_resume=False):
     value_labels = []
     for column, (heading, rows) in enumerate(CONTROLS):
         x = COLUMN_X[column]
-        children.append(_label(heading.replace(" ", "") + "Heading", _centre((x, 225), (400, 40)), heading, 28, ACCENT))
+        # Low and narrow enough to stay under the banner on a phone's shorter canvas.
+        children.append(_label(heading.replace(" ", "") + "Heading", _centre((x, 207), (300, 32)), heading, 28, ACCENT))
         for i, (field, text, kind, lo, hi, default) in enumerate(rows):
             y = 170 - i * 52
             name = field.lstrip("_")[0].upper() + field.lstrip("_")[1:]

@@ -779,11 +779,17 @@ def screen_centred(node):
 
 
 def canvas():
+    kills = label("KillCounter", (0, 1), (0, 1), (170, -28), (300, 40), "Enemies Killed:0/0", 24, (1, 1, 1, 0.95),
+                  "MiddleLeft")
+    kills["components"].append({"type": "KillCounter", "_text": "/Canvas/KillCounter"})
     hud = [
-        label("Help", (0, 1), (0, 1), (560, -24), (1100, 32),
+        # The key guide: two lines along the bottom, between the health bar and the ammunition.
+        label("Help", (0.5, 0), (0.5, 0), (0, 32), (660, 48),
               "WASD move, Shift run, Space jump, C crouch, R reload, G grenade, F car, B brake, mouse look, "
-              "LMB fire, Esc pause", 18,
-              (1, 1, 1, 0.85), "MiddleLeft"),
+              "LMB fire, Esc pause", 16,
+              (1, 1, 1, 0.85)),
+        # Upper left, clear of the advertisement banner in the middle of the top edge.
+        kills,
         label("BulletCount", (1, 0), (1, 0), (-110, 40), (200, 40), "90/30", 28, (1, 1, 1, 0.9)),
         screen_centred(label("Crosshair", (0.5, 0.5), (0.5, 0.5), (0, 0), (40, 40), "+", 30, (1, 1, 1, 0.9))),
         {"name": "HealthBar", "components": [
@@ -811,6 +817,9 @@ def canvas():
 # corners, the thumb's rest) and SAFE_Y from the top and bottom; check_touch_layout() proves it
 # at a desktop's 1280 x 720 and phones' 2340 x 1080 and 2400 x 1080.
 SAFE_X, SAFE_Y = 64, 24
+# How far down from the top the stand-in advertisement banner reaches (75 units high, 2.5 from the
+# edge, 480 wide in the middle): nothing to read goes there.
+BANNER_BOTTOM = 80
 BUTTON = 100                      # a thumb: about 11 mm on a 6.5" phone at 2400 x 1080
 TOUCH_SIZES = [(1280, 720), (2340, 1080), (2400, 1080)]
 # The action buttons' grid from the lower right corner: the fire column, then two more.
@@ -858,7 +867,8 @@ def touch_controls():
         {"type": "Image", "sprite": "textures/touch_stick.png"},
         {"type": "VirtualJoystick", "_imgBackground": TOUCH + "/OnFoot/Joystick",
          "_imgJoystick": TOUCH + "/OnFoot/Joystick/Knob"}], "children": [knob]}
-    kills = label("KillCounter", (0.5, 1), (0.5, 1), (0, -SAFE_Y - 20), (360, 40), "Enemies Killed:0/0", 24,
+    # Just under the advertisement banner, which keeps the middle of the top edge.
+    kills = label("KillCounter", (0.5, 1), (0.5, 1), (0, -BANNER_BOTTOM - 24), (360, 40), "Enemies Killed:0/0", 24,
                   (1, 1, 1, 0.95))
     always = {"name": "Always", "children": [
         look, kills,
@@ -914,7 +924,7 @@ def touch_controller():
 def control_scheme():
     """First node of the scene: wakes the desktop or the touch controls, never both."""
     return {"name": "ControlScheme", "components": [
-        {"type": "ControlScheme", "_desktopObjects": ["/InputController", "/Canvas/Help"],
+        {"type": "ControlScheme", "_desktopObjects": ["/InputController"] + ["/Canvas/" + n for n in DESKTOP_ONLY],
          "_touchObjects": [IC, TOUCH]}]}
 
 
@@ -932,6 +942,10 @@ def overlap(a, b):
     return a[0] < b[2] and b[0] < a[2] and a[1] < b[3] and b[1] < a[3]
 
 
+# HUD widgets the control scheme shows only with the desktop controls.
+DESKTOP_ONLY = ("Help", "KillCounter")
+
+
 def check_touch_layout(controls, hud):
     """Every control lies inside the safe area at every screen size, and no two buttons of a
     group overlap, nor a button and a HUD widget such as the radar (the look pad lies under them
@@ -943,7 +957,7 @@ def check_touch_layout(controls, hud):
         for n in hud:
             rt = n["components"][0]
             drawn = any(c["type"] in ("Image", "Text") for c in n["components"])
-            if drawn and rt["anchorMin"] == rt["anchorMax"] and n["name"] != "Help":
+            if drawn and rt["anchorMin"] == rt["anchorMax"] and n["name"] not in DESKTOP_ONLY:
                 fixed.append((n["name"], point_box(rt, cw, ch)))
         for group in controls["children"]:
             if "children" not in group:

@@ -323,6 +323,10 @@ TEST_F(TouchLevel, StartsOnFootWithTheKillCounterOfLevelOne) {
     GameManager::deathtoll = 1;
     Steps(1);
     EXPECT_EQ(kills->text, "Enemies Killed:1/2");
+    GameManager::deathtoll = 4;  // a grenade took three in the goal's frame
+    Steps(1);
+    EXPECT_EQ(kills->text, "Enemies Killed:2/2");
+    EXPECT_EQ(GameManager::deathtoll, 4);
 }
 
 TEST_F(TouchLevel, AWeaponWithoutScopeHidesTheScopeButtonAlsoAfterTheCar) {
