@@ -44,8 +44,8 @@ const char* kUsage = R"(Usage: bench_scene [options]
   --costs          instead of the runs above: windowed runs of each level with one item of the
                    renderer left out at a time (the shadow pass, shadow lookups, textures, the far
                    fade, tone map, fog, hemisphere ambient, corner occlusion, sky, clouds, bone
-                   lookups; 4x MSAA turned on), each between two runs with everything, and what
-                   each item costs
+                   lookups, decals, casings; 4x MSAA turned on), each between two runs with
+                   everything, and what each item costs
   --off ITEM       one item left out of every windowed run (the names --costs prints)
   --json FILE      write the report as JSON
 )";

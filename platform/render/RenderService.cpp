@@ -140,7 +140,8 @@ void MakeBatches(std::vector<Pending>& pending, const std::vector<RenderInstance
     }
     std::vector<std::size_t> order(nearest.size());
     std::iota(order.begin(), order.end(), std::size_t{0});
-    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return nearest[a] < nearest[b]; });
+    std::stable_sort(order.begin(), order.end(),
+                     [&](std::size_t a, std::size_t b) { return nearest[a] < nearest[b]; });
     std::vector<RenderBatch> sorted;
     sorted.reserve(order.size());
     for (std::size_t k : order) sorted.push_back(std::move(out[firstBatch + k]));
@@ -224,8 +225,8 @@ void AddDecals(World& world, const Camera& camera, const RenderMath::Frustum& vi
 }
 
 /// Thrown pieces (casings) join the main pass as opaque instances; they cast no shadow.
-void AddPieces(World& world, const RenderMath::Frustum& view, Vector3 eye, std::vector<RenderInstance>& scratch,
-               std::vector<Pending>& main) {
+void AddPieces(World& world, const RenderMath::Frustum& view, Vector3 eye,
+               std::vector<RenderInstance>& scratch, std::vector<Pending>& main) {
     auto* pieces = world.GetService<MeshParticles>();
     if (!pieces) return;
     static const std::vector<float> noOcclusion;
@@ -234,9 +235,18 @@ void AddPieces(World& world, const RenderMath::Frustum& view, Vector3 eye, std::
         if (!view.Intersects(p.position, Vector3::One() * reach)) continue;
         const auto index = static_cast<std::uint32_t>(scratch.size());
         scratch.push_back(MakeInstance(MeshParticles::ModelOf(p), p.color, noOcclusion));
-        main.push_back(
-            {p.mesh.get(), nullptr, {1, 1, 0, 0}, 0.0f, 0.0f, true, &p.mesh, nullptr, index, 0, 0,
-             (p.position - eye).SqrMagnitude()});
+        main.push_back({p.mesh.get(),
+                        nullptr,
+                        {1, 1, 0, 0},
+                        0.0f,
+                        0.0f,
+                        true,
+                        &p.mesh,
+                        nullptr,
+                        index,
+                        0,
+                        0,
+                        (p.position - eye).SqrMagnitude()});
     }
 }
 
@@ -250,8 +260,9 @@ public:
 }  // namespace
 
 const char* RenderFeatureName(RenderFeature feature) {
-    static constexpr const char* kNames[] = {"shadow-lookups", "textures", "far-fade", "tone-map", "fog",
-                                             "hemisphere",     "occlusion", "sky",     "clouds",   "bones"};
+    static constexpr const char* kNames[] = {"shadow-lookups", "textures",  "far-fade", "tone-map", "fog",
+                                             "hemisphere",     "occlusion", "sky",      "clouds",   "bones",
+                                             "decals",         "casings"};
     static_assert(std::size(kNames) == static_cast<std::size_t>(RenderFeature::Count));
     const auto i = static_cast<std::size_t>(feature);
     return i < std::size(kNames) ? kNames[i] : "?";
@@ -263,7 +274,8 @@ RenderService::RenderService(std::shared_ptr<Window> window, Settings settings)
     _settings.msaaSamples = std::clamp(_settings.msaaSamples, 0, 8);
     if (_window && _window->IsOpen()) {
         _window->MakeCurrent();
-        _backend = CreateGlBackend(*_window, _settings.shadowMapSize, _settings.msaaSamples, _settings.featuresOff);
+        _backend =
+            CreateGlBackend(*_window, _settings.shadowMapSize, _settings.msaaSamples, _settings.featuresOff);
         if (_backend) _headless = false;
         _software = _backend && _window->IsSoftwareRenderer();
     }
@@ -297,7 +309,8 @@ void RenderService::BuildFrame(RenderFrame& frame) {
     frame.skyTop = env->skyTopColor;
     frame.skyHorizon = env->skyHorizonColor;
     frame.skyBottom = env->skyBottomColor;
-    if (!(_settings.featuresOff & RenderFeatureBit(RenderFeature::Clouds))) frame.cloudTexture = env->cloudTexture;
+    if (!(_settings.featuresOff & RenderFeatureBit(RenderFeature::Clouds)))
+        frame.cloudTexture = env->cloudTexture;
     frame.cloudOffset = env->cloudDrift * Time::SinceStart();
     frame.cloudOffset = {frame.cloudOffset.x - std::floor(frame.cloudOffset.x),
                          frame.cloudOffset.y - std::floor(frame.cloudOffset.y)};
@@ -439,8 +452,10 @@ void RenderService::BuildFrame(RenderFrame& frame) {
                                boneCount,
                                p.distance});
     }
-    AddDecals(*world, *camera, view, scratch, main);
-    AddPieces(*world, view, frame.cameraPosition, scratch, main);
+    if (!(_settings.featuresOff & RenderFeatureBit(RenderFeature::Decals)))
+        AddDecals(*world, *camera, view, scratch, main);
+    if (!(_settings.featuresOff & RenderFeatureBit(RenderFeature::Casings)))
+        AddPieces(*world, view, frame.cameraPosition, scratch, main);
     _stats.visible = static_cast<int>(main.size());
     _stats.shadowCasters = static_cast<int>(casters.size());
     MakeBatches(main, scratch, scratchBones, frame, frame.batches);
@@ -513,7 +528,8 @@ void RenderService::UpdateRenderScale() {
 
 namespace {
 std::int64_t NowNs() {
-    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
         .count();
 }
 }  // namespace

@@ -54,12 +54,16 @@ enum class RenderFeature : std::uint32_t {
     Sky,                ///< the sky pass (the view is cleared to the horizon colour)
     Clouds,             ///< the sky's cloud layer
     Bones,              ///< the skinned meshes' bone lookups (soldiers stand in their bind pose)
+    Decals,             ///< bullet holes and scorch marks (DecalPool)
+    Casings,            ///< thrown pieces such as shell casings (MeshParticles)
     Count,
 };
 /// The name of a feature as tools print and take it ("shadow-lookups", "tone-map", ...).
 const char* RenderFeatureName(RenderFeature feature);
 /// One bit per RenderFeature.
-constexpr std::uint32_t RenderFeatureBit(RenderFeature feature) { return 1u << static_cast<std::uint32_t>(feature); }
+constexpr std::uint32_t RenderFeatureBit(RenderFeature feature) {
+    return 1u << static_cast<std::uint32_t>(feature);
+}
 
 /// Quality settings of the renderer.
 struct RenderServiceSettings {

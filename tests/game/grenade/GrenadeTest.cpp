@@ -13,6 +13,7 @@
 #include "game/weapons/ImpactMarks.h"
 #include "platform/audio/AudioClip.h"
 #include "platform/audio/AudioSource.h"
+#include "platform/content/Prefab.h"
 #include "platform/core/Log.h"
 #include "platform/core/Time.h"
 #include "platform/physics/Rigidbody.h"
@@ -149,6 +150,34 @@ TEST(GrenadeBlast, ACarInTheRadiusExplodesOnceAcrossTwoGrenades) {
     EXPECT_TRUE(car->WasExplode());
     EXPECT_FALSE(car->_flameEffect->IsPlaying());
     EXPECT_FALSE(car->_explosionSound->IsPlaying());
+}
+
+// The shipped car blows up with a fireball, a flash, debris and a column of smoke, its flames
+// and their smoke burn on, and the ground under it takes a scorch mark.
+TEST(GrenadeBlast, TheShippedCarBlowsUpWithFireballSmokeColumnFlamesAndScorch) {
+    EnemyYard yard;
+    Engine::LogCapture capture;  // the car's game-manager link finds no game manager here
+    auto prefab = Engine::Assets::Load<Engine::Prefab>("templates/car.json");
+    ASSERT_NE(prefab, nullptr);
+    Engine::Node* node = Engine::Instantiate(*prefab, {4, 0.55f, 0}, Engine::Quaternion::Identity());
+    ASSERT_NE(node, nullptr);
+    auto* car = node->GetComponent<Harnvik::VehicleHP>();
+    ASSERT_NE(car, nullptr);
+    yard.Step(30);
+    EXPECT_TRUE(TestSupport::ShownDecals(yard.world).empty());
+    car->Explode();
+    yard.Step(3);
+    for (const char* part :
+         {"Blast", "Blast/Flash", "Blast/Debris", "Blast/Column", "Flames", "Flames/Smoke"}) {
+        Engine::Node* effect = node->FindChild(part);
+        ASSERT_NE(effect, nullptr) << part;
+        EXPECT_TRUE(effect->GetComponent<Engine::ParticleSystem>()->IsPlaying()) << part;
+    }
+    const auto marks = TestSupport::ShownDecals(yard.world);
+    ASSERT_EQ(marks.size(), 1u);
+    EXPECT_EQ(marks[0].decal->mesh, ImpactMarks::ScorchMesh());
+    EXPECT_NEAR(marks[0].centre.y, 0.0f, 0.01f) << "on the ground, not the car";
+    EXPECT_NEAR(marks[0].centre.x, node->Position().x, 0.3f);
 }
 
 TEST(GrenadeBlast, PushesLooseBodiesHardAtTheCentreAndBarelyAtTheEdge) {
