@@ -42,10 +42,10 @@ const char* kUsage = R"(Usage: bench_scene [options]
   --qualities Q,Q  one windowed run per graphics quality (low, medium, high) instead of one at
                    the renderer's default
   --costs          instead of the runs above: windowed runs of each level with one item of the
-                   renderer left out at a time (the shadow pass, shadow lookups, textures, the far
-                   fade, tone map, fog, hemisphere ambient, corner occlusion, sky, clouds, bone
-                   lookups, decals, casings; 4x MSAA turned on), each between two runs with
-                   everything, and what each item costs
+                   renderer left out at a time (the shadow pass, shadow lookups, textures, the
+                   terrain's second layer, tone map, fog, hemisphere ambient, corner occlusion,
+                   sky, clouds, bone lookups, decals, casings; 4x MSAA turned on), each between
+                   two runs with everything, and what each item costs
   --off ITEM       one item left out of every windowed run (the names --costs prints)
   --json FILE      write the report as JSON
 )";

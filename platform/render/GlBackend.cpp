@@ -154,11 +154,10 @@ void main() {
 }
 )";
 
-// QUALITY 0 (low): one shadow lookup, and past uDetailEnd metres a surface shows its textures'
-// mean colour instead of sampling them (the textures' smallest mipmaps would show about that
-// there, under the fog). 1 (medium): one filtered shadow lookup (a texel-wide soft edge), textures
-// at every distance: on a software renderer the fade's branch costs more than the lookups it
-// spares. 2 (high): nine filtered lookups over a wider footprint.
+// QUALITY 0 (low): one filtered shadow lookup (a texel-wide soft edge), the terrain's strongest
+// layer only. 1 (medium): the same shadows, the terrain's two strongest layers. 2 (high): nine
+// filtered lookups over a wider footprint. Textures are read at every distance: a fade to their
+// mean colour past a distance cost a software renderer more in its branch than it spared.
 const char* kLitFragment = R"(
 in vec3 vWorld;
 in vec3 vNormal;
@@ -181,7 +180,6 @@ uniform int uFogMode;
 uniform vec3 uFogColor;
 uniform vec3 uFogParams;
 uniform vec3 uCameraPosition;
-uniform vec2 uDetail;  // texture detail fades out from x to y metres
 uniform float uEmission;
 #ifdef TERRAIN
 uniform sampler2D uSplat;
@@ -191,6 +189,7 @@ uniform sampler2D uLayer2;
 uniform sampler2D uLayer3;
 uniform vec2 uLayerTiles[4];
 uniform vec3 uLayerMeans[4];
+uniform sampler2DArray uLayers;
 #else
 uniform sampler2D uMainTexture;
 uniform vec3 uTextureMean;
@@ -232,35 +231,30 @@ void main() {
 #else
     vec4 tex = vec4(uTextureMean, 1.0);
 #endif
-#elif QUALITY > 0 || defined(NO_FAR_FADE)
+#else
     // Textures at every distance: their mipmaps settle to about their mean colour far away.
 #ifdef TERRAIN
-    vec3 albedo = texture(uLayer0, Flip(vUv * uLayerTiles[0])).rgb * w.r +
-                  texture(uLayer1, Flip(vUv * uLayerTiles[1])).rgb * w.g +
-                  texture(uLayer2, Flip(vUv * uLayerTiles[2])).rgb * w.b +
-                  texture(uLayer3, Flip(vUv * uLayerTiles[3])).rgb * w.a;
+    // Only the layers that weigh most (painted ground has one, a seam two), read from the layer
+    // array: two reads instead of four textures, one at low. Gradients from the splat's own
+    // coordinates, so pixels of one quad that pick different layers still agree on the mipmap.
+    float m0 = max(max(w.r, w.g), max(w.b, w.a));
+    int i0 = w.r == m0 ? 0 : (w.g == m0 ? 1 : (w.b == m0 ? 2 : 3));
+    vec2 dx = dFdx(vUv) * vec2(1.0, -1.0), dy = dFdy(vUv) * vec2(1.0, -1.0);
+    vec2 t0 = uLayerTiles[i0];
+    vec3 albedo = textureGrad(uLayers, vec3(Flip(vUv * t0), float(i0)), dx * t0, dy * t0).rgb * m0;
+#if QUALITY > 0 && !defined(NO_TERRAIN_BLEND)
+    vec4 rest = w;
+    rest[i0] = -1.0;
+    float m1 = max(max(max(rest.r, rest.g), max(rest.b, rest.a)), 0.0);
+    int i1 = rest.r == m1 ? 0 : (rest.g == m1 ? 1 : (rest.b == m1 ? 2 : 3));
+    vec2 t1 = uLayerTiles[i1];
+    albedo += textureGrad(uLayers, vec3(Flip(vUv * t1), float(i1)), dx * t1, dy * t1).rgb * m1;
+    total = max(m0 + m1, 1e-4);
 #else
-    vec4 tex = texture(uMainTexture, Flip(vUv));
+    total = max(m0, 1e-4);
 #endif
 #else
-    float far = clamp((d - uDetail.x) / max(uDetail.y - uDetail.x, 1e-3), 0.0, 1.0);
-#ifdef TERRAIN
-    vec3 albedo = uLayerMeans[0] * w.r + uLayerMeans[1] * w.g + uLayerMeans[2] * w.b + uLayerMeans[3] * w.a;
-    if (far < 1.0) {
-        // Gradients taken outside the branch: its pixels need not agree on taking it.
-        vec2 uv0 = Flip(vUv * uLayerTiles[0]), uv1 = Flip(vUv * uLayerTiles[1]);
-        vec2 uv2 = Flip(vUv * uLayerTiles[2]), uv3 = Flip(vUv * uLayerTiles[3]);
-        vec3 near = textureGrad(uLayer0, uv0, dFdx(uv0), dFdy(uv0)).rgb * w.r +
-                    textureGrad(uLayer1, uv1, dFdx(uv1), dFdy(uv1)).rgb * w.g +
-                    textureGrad(uLayer2, uv2, dFdx(uv2), dFdy(uv2)).rgb * w.b +
-                    textureGrad(uLayer3, uv3, dFdx(uv3), dFdy(uv3)).rgb * w.a;
-        albedo = mix(near, albedo, far);
-    }
-#else
-    vec2 uv = Flip(vUv);
-    vec2 dx = dFdx(uv), dy = dFdy(uv);
-    vec4 tex = vec4(uTextureMean, 1.0);
-    if (far < 1.0) tex = mix(textureGrad(uMainTexture, uv, dx, dy), tex, far);
+    vec4 tex = texture(uMainTexture, Flip(vUv));
 #endif
 #endif
 #ifdef TERRAIN
@@ -590,7 +584,15 @@ struct GpuTerrain {
         Vector3 centre, extents;
     };
     std::vector<Block> blocks;
+    /// The four layers' textures as one sRGB array (slice = layer), at the largest layer's size,
+    /// so a pixel can read just the layers it shows; rebuilt when a layer's texture changes.
+    GLuint layers = 0;
+    std::vector<const Texture*> layerSources;
+    std::vector<std::uint64_t> layerVersions;
 };
+
+/// Texture unit of the terrain's layer array.
+constexpr GLuint kLayerArrayUnit = 8;
 
 /// Cells per side of a terrain block: small enough that a view skips most of a large terrain,
 /// large enough that the draws stay few.
@@ -616,6 +618,7 @@ private:
     /// work on linear values; `mean` gets its mean colour (white without a texture).
     GLuint SurfaceTextureFor(const std::shared_ptr<const Texture>& texture, Vector3& mean);
     const GpuTerrain* TerrainFor(const std::shared_ptr<const TerrainData>& terrain);
+    void EnsureLayerArray(GpuTerrain& g, const TerrainData& d);
     void UploadInstances(const RenderFrame& frame);
     void DrawBatches(const std::vector<RenderBatch>& batches, const Program& program, bool material);
     void DrawTerrains(const RenderFrame& frame, const Program& program, bool shadowPass);
@@ -700,7 +703,7 @@ bool GlBackend::Init() {
     std::string off;
     static constexpr std::pair<RenderFeature, const char*> kSwitches[] = {
         {RenderFeature::ShadowLookups, "NO_SHADOW_LOOKUPS"}, {RenderFeature::Textures, "NO_TEXTURES"},
-        {RenderFeature::FarFade, "NO_FAR_FADE"},             {RenderFeature::ToneMap, "NO_TONE_MAP"},
+        {RenderFeature::TerrainBlend, "NO_TERRAIN_BLEND"},   {RenderFeature::ToneMap, "NO_TONE_MAP"},
         {RenderFeature::Fog, "NO_FOG"},                      {RenderFeature::HemisphereAmbient, "NO_HEMISPHERE"},
         {RenderFeature::CornerOcclusion, "NO_OCCLUSION"},    {RenderFeature::Bones, "NO_BONES"}};
     for (const auto& [feature, name] : kSwitches)
@@ -807,6 +810,7 @@ GlBackend::~GlBackend() {
         glDeleteBuffers(1, &t.vbo);
         glDeleteBuffers(1, &t.ebo);
         glDeleteTextures(1, &t.splat);
+        glDeleteTextures(1, &t.layers);
     }
     for (Program* p : {&_litQuality[0], &_litQuality[1], &_litQuality[2], &_terrainQuality[0], &_terrainQuality[1],
                        &_terrainQuality[2], &_depth, &_sky, &_particle, &_ui, &_upscale})
@@ -1063,6 +1067,62 @@ const GpuTerrain* GlBackend::TerrainFor(const std::shared_ptr<const TerrainData>
     return &g;
 }
 
+void GlBackend::EnsureLayerArray(GpuTerrain& g, const TerrainData& d) {
+    std::vector<const Texture*> sources;
+    std::vector<std::uint64_t> versions;
+    int size = 1;
+    for (std::size_t l = 0; l < 4; ++l) {
+        const Texture* t = l < d.layers.size() ? d.layers[l].texture.get() : nullptr;
+        if (t && (t->Width() <= 0 || t->Height() <= 0)) t = nullptr;
+        sources.push_back(t);
+        versions.push_back(t ? t->Version() : 0);
+        if (t) size = std::max({size, t->Width(), t->Height()});
+    }
+    if (g.layers && sources == g.layerSources && versions == g.layerVersions) return;
+    g.layerSources = sources;
+    g.layerVersions = versions;
+    // Each layer at the common size: a smaller one is scaled up bilinearly, wrapping round as
+    // it tiles; a missing one is white, as the layer's own texture unit would show it.
+    const auto side = static_cast<std::size_t>(size);
+    std::vector<std::uint8_t> slices(side * side * 4 * 4, 255);
+    for (std::size_t l = 0; l < 4; ++l) {
+        const Texture* t = sources[l];
+        if (!t) continue;
+        const int w = t->Width(), h = t->Height();
+        const auto& px = t->Pixels();
+        std::uint8_t* out = slices.data() + l * side * side * 4;
+        for (int y = 0; y < size; ++y)
+            for (int x = 0; x < size; ++x) {
+                const float u = (static_cast<float>(x) + 0.5f) * static_cast<float>(w) / static_cast<float>(size) - 0.5f;
+                const float v = (static_cast<float>(y) + 0.5f) * static_cast<float>(h) / static_cast<float>(size) - 0.5f;
+                const int x0 = static_cast<int>(std::floor(u)), y0 = static_cast<int>(std::floor(v));
+                const float fx = u - static_cast<float>(x0), fy = v - static_cast<float>(y0);
+                const auto at = [&](int ix, int iy, int k) {
+                    const int cx = ((ix % w) + w) % w, cy = ((iy % h) + h) % h;
+                    return static_cast<float>(px[(static_cast<std::size_t>(cy) * static_cast<std::size_t>(w) +
+                                                  static_cast<std::size_t>(cx)) * 4 + static_cast<std::size_t>(k)]);
+                };
+                for (int k = 0; k < 4; ++k) {
+                    const float top = at(x0, y0, k) * (1.0f - fx) + at(x0 + 1, y0, k) * fx;
+                    const float bottom = at(x0, y0 + 1, k) * (1.0f - fx) + at(x0 + 1, y0 + 1, k) * fx;
+                    out[(static_cast<std::size_t>(y) * side + static_cast<std::size_t>(x)) * 4 + static_cast<std::size_t>(k)] =
+                        static_cast<std::uint8_t>(std::lround(std::clamp(top * (1.0f - fy) + bottom * fy, 0.0f, 255.0f)));
+                }
+            }
+    }
+    if (!g.layers) glGenTextures(1, &g.layers);
+    glActiveTexture(GL_TEXTURE0 + kLayerArrayUnit);
+    glBindTexture(GL_TEXTURE_2D_ARRAY, g.layers);
+    glTexImage3D(GL_TEXTURE_2D_ARRAY, 0, GL_SRGB8_ALPHA8, size, size, 4, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                 slices.data());
+    glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_WRAP_S, GL_REPEAT);
+    glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_WRAP_T, GL_REPEAT);
+    glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glGenerateMipmap(GL_TEXTURE_2D_ARRAY);
+    glActiveTexture(GL_TEXTURE0);
+}
+
 void GlBackend::UploadInstances(const RenderFrame& frame) {
     const std::size_t bytes = frame.instances.size() * sizeof(RenderInstance);
     glBindBuffer(GL_ARRAY_BUFFER, _instanceVbo);
@@ -1178,6 +1238,10 @@ void GlBackend::DrawTerrains(const RenderFrame& frame, const Program& program, b
                 means[l * 3 + 1] = mean.y;
                 means[l * 3 + 2] = mean.z;
             }
+            EnsureLayerArray(*const_cast<GpuTerrain*>(g), *t.data);
+            glActiveTexture(GL_TEXTURE0 + kLayerArrayUnit);
+            glBindTexture(GL_TEXTURE_2D_ARRAY, g->layers);
+            glActiveTexture(GL_TEXTURE0);
             glUniform2fv(program.Loc("uLayerTiles"), 4, tiles);
             glUniform3fv(program.Loc("uLayerMeans"), 4, means);
         }
@@ -1228,7 +1292,6 @@ void GlBackend::SetFrameUniforms(const Program& p, const RenderFrame& frame) {
     p.LinearRgb("uSkyTop", frame.skyTop);
     p.LinearRgb("uSkyHorizon", frame.skyHorizon);
     p.LinearRgb("uSkyBottom", frame.skyBottom);
-    p.Vec2("uDetail", frame.detailStart, frame.detailEnd);
     p.Int("uShadowMode", frame.shadowMode);
     p.Float("uShadowStrength", frame.shadowStrength);
     p.Float("uShadowTexel", 1.0f / static_cast<float>(_shadowSize));
@@ -1244,6 +1307,7 @@ void GlBackend::SetFrameUniforms(const Program& p, const RenderFrame& frame) {
     p.Int("uLayer2", 5);
     p.Int("uLayer3", 6);
     p.Int("uBones", static_cast<int>(kBoneUnit));
+    p.Int("uLayers", static_cast<int>(kLayerArrayUnit));
 }
 
 void GlBackend::ShadowPass(const RenderFrame& frame) {
@@ -1406,6 +1470,7 @@ void GlBackend::Sweep() {
             glDeleteBuffers(1, &it->second.vbo);
             glDeleteBuffers(1, &it->second.ebo);
             glDeleteTextures(1, &it->second.splat);
+            glDeleteTextures(1, &it->second.layers);
             it = _terrainCache.erase(it);
         } else {
             ++it;

@@ -91,10 +91,6 @@ struct RenderFrame {
     Vector2 cloudOffset;                          // the clouds' drift, in texture repeats
 
     int quality = 1;  // RenderQuality: 0 low, 1 medium, 2 high
-    // Surfaces show their textures up to detailStart metres and only the textures' mean colour
-    // from detailEnd on.
-    float detailStart = 1e6f;
-    float detailEnd = 2e6f;
 
     bool hasLight = false;
     Vector3 lightDirection{0.0f, -1.0f, 0.0f};  // the way the light travels

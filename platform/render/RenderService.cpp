@@ -260,8 +260,8 @@ public:
 }  // namespace
 
 const char* RenderFeatureName(RenderFeature feature) {
-    static constexpr const char* kNames[] = {"shadow-lookups", "textures",  "far-fade", "tone-map", "fog",
-                                             "hemisphere",     "occlusion", "sky",      "clouds",   "bones",
+    static constexpr const char* kNames[] = {"shadow-lookups", "textures",  "terrain-blend", "tone-map", "fog",
+                                             "hemisphere",     "occlusion", "sky",           "clouds",   "bones",
                                              "decals",         "casings"};
     static_assert(std::size(kNames) == static_cast<std::size_t>(RenderFeature::Count));
     const auto i = static_cast<std::size_t>(feature);
@@ -315,9 +315,6 @@ void RenderService::BuildFrame(RenderFrame& frame) {
     frame.cloudOffset = {frame.cloudOffset.x - std::floor(frame.cloudOffset.x),
                          frame.cloudOffset.y - std::floor(frame.cloudOffset.y)};
     frame.quality = static_cast<int>(_settings.quality);
-    static constexpr float kDetail[3][2] = {{30.0f, 45.0f}, {60.0f, 90.0f}, {140.0f, 200.0f}};
-    frame.detailStart = kDetail[std::clamp(frame.quality, 0, 2)][0];
-    frame.detailEnd = kDetail[std::clamp(frame.quality, 0, 2)][1];
 
     World* world = World::CurrentOrNull();
     if (world) {

@@ -31,13 +31,12 @@ struct RenderStats {
 /// How much the renderer spends per pixel (the graphics options' quality). The sun disc, the
 /// hemisphere ambient and the fog's sky tint are drawn at every setting.
 enum class RenderQuality {
-    /// One shadow-map lookup (hard edges); surfaces fade to their textures' mean colour from 30
-    /// to 45 m; a clear sky.
+    /// One filtered shadow-map lookup (a texel-wide edge); the terrain shows its strongest
+    /// layer only, with hard seams between layers; a clear sky.
     Low,
-    /// Four filtered lookups (soft edges); textures up to 60-90 m; the cloud layer.
+    /// One filtered lookup; the terrain blends its two strongest layers; the cloud layer.
     Medium,
-    /// Nine filtered lookups over a wider footprint (the softest edges); textures up to
-    /// 140-200 m; the cloud layer.
+    /// Nine filtered lookups over a wider footprint (the softest edges); as medium otherwise.
     High,
 };
 
@@ -46,7 +45,7 @@ enum class RenderQuality {
 enum class RenderFeature : std::uint32_t {
     ShadowLookups,      ///< the lit shaders' shadow-map lookups (the shadow pass still runs)
     Textures,           ///< surface texture lookups: every surface shows its textures' mean colour
-    FarFade,            ///< the fade to the mean colour past the detail distance: textures everywhere
+    TerrainBlend,       ///< the terrain's second layer where two meet (medium and high)
     ToneMap,            ///< tone map and sRGB encoding of the result
     Fog,                ///< fog and its sky tint
     HemisphereAmbient,  ///< sky-and-ground ambient: the sky's ambient from every side
