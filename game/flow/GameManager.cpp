@@ -268,6 +268,9 @@ void GameManager::ResumeGame() {
 }
 
 void GameManager::EndGame() {
+    // A death once the running level's goal is reached (in the half second before the victory)
+    // does not undo the win: the next level is already unlocked, and the victory follows.
+    if (nextLevell >= 1 && nextLevell <= 60 && deathtoll >= maxno) return;
     _isGameEnded = true;
     setpos = 1;
     deathtoll = 0;

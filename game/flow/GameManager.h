@@ -66,7 +66,8 @@ public:
     void AddGameNotifier(IGameNotifier* notifier);
     void StopGame();
     void ResumeGame();
-    /// The player died; repeated every frame while dead, each step idempotent.
+    /// The player died; repeated every frame while dead, each step idempotent. Nothing once the
+    /// running level's kill goal is reached: the victory follows the goal all the same.
     void EndGame();
     void ReplayByButton();
     void GoHomeByButton();

@@ -181,7 +181,7 @@ TEST_F(Flow, EndGameKeepsTheTimeScaleAndRepeatsItsSteps) {
     Frames(1);
     AddListener("A");
     Engine::Time::SetTimeScale(1.0f);
-    GameManager::deathtoll = 3;
+    GameManager::deathtoll = 1;  // below the goal (level 1's two)
     manager->EndGame();
     manager->EndGame();
     EXPECT_EQ(Engine::Time::TimeScale(), 1.0f);
@@ -461,6 +461,37 @@ TEST_F(Levels, VictoryComesHalfASecondAfterTheGoal) {
     EXPECT_EQ(Engine::Time::TimeScale(), 0.0f);
     EXPECT_TRUE(victory->ActiveSelf());
     EXPECT_FLOAT_EQ(manager->timer, 0.5f) << "the countdown is set back for the next goal";
+}
+
+// The player's adapter calls EndGame on every frame once he is dead; dead after the goal, in the
+// half second before the victory, he has still won: the next level is unlocked and the victory
+// panel comes, not the game-over one.
+TEST_F(Levels, ADeathAfterTheGoalStillEndsInVictory) {
+    AddEnemies();
+    Engine::PlayerPrefs::SetString("CurrentLevel", "4");
+    Engine::PlayerPrefs::SetString("UnlockedLevel", "4");
+    Frames(1);
+    gameOver->SetActive(false);
+    GameManager::deathtoll = 6;  // one more than the goal of five
+    world.Step(0.125);
+    EXPECT_EQ(Engine::PlayerPrefs::GetString("UnlockedLevel"), "5");
+    for (int frame = 0; frame < 3; ++frame) {
+        manager->EndGame();
+        EXPECT_FALSE(manager->IsGameEnded());
+        world.Step(0.125);
+    }
+    manager->EndGame();
+    EXPECT_TRUE(victory->ActiveSelf());
+    EXPECT_FALSE(gameOver->ActiveSelf());
+    EXPECT_EQ(GameManager::deathtoll, 6);
+    EXPECT_EQ(Engine::Time::TimeScale(), 0.0f);
+
+    // Below the goal a death still ends the level.
+    Engine::Time::SetTimeScale(1.0f);
+    GameManager::deathtoll = 4;
+    manager->EndGame();
+    EXPECT_TRUE(gameOver->ActiveSelf());
+    EXPECT_EQ(GameManager::deathtoll, 0);
 }
 
 TEST_F(Levels, UnlockedLevelClimbsOnePerGoalFrameUpToOneAboveTheCurrent) {
