@@ -11,7 +11,11 @@
 #include <cstring>
 #include <string>
 
+#include "platform/core/Node.h"
 #include "platform/core/World.h"
+#include "platform/render/DecalPool.h"
+#include "platform/render/Mesh.h"
+#include "platform/render/MeshParticles.h"
 #include "platform/render/RenderService.h"
 #include "platform/render/RenderTypes.h"
 #include "platform/render/Screen.h"
@@ -95,6 +99,68 @@ BENCHMARK(BM_LitTestScene)
     ->Args({1280, 720, 1, 2000, 0})
     ->Args({854, 480, 1, 2000, 0})
     ->Args({1280, 720, 0, 2000, 0})
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(2.0)
+    ->UseRealTime();
+
+/// What full effect pools cost at high quality, 1280x720 with shadows: 192 bullet holes (bit 1),
+/// 16 scorch marks (bit 2) and 64 shell casings (bit 4), all in view on the ground before the
+/// camera, against the same scene without them (effects 0).
+void BM_FullEffectPools(benchmark::State& state) {
+    if (!g_window) {
+        state.SkipWithError("no display: run under xvfb-run");
+        return;
+    }
+    Resize(1280, 720);
+    Engine::UiDrawList::Current().Clear();
+    Engine::RenderServiceSettings settings;
+    settings.quality = Engine::RenderQuality::High;
+    Scene scene({}, settings);
+    const auto effects = state.range(0);
+    if (effects != 0) {
+        const Engine::Node* camera = scene.world.FindWithTag("MainCamera");
+        const Engine::Vector3 eye = camera ? camera->Position() : Engine::Vector3{};
+        const Engine::Vector3 ahead = camera ? camera->Forward() : Engine::Vector3::Forward();
+        const Engine::Vector3 flat = Engine::Vector3{ahead.x, 0, ahead.z}.Normalized();
+        const Engine::Vector3 side = Engine::Vector3::Cross(Engine::Vector3::Up(), flat);
+        const auto hole = Engine::Mesh::Cylinder(0.5f, 0.001f, 14);  // about a real hole's triangles
+        auto& decals = Engine::DecalPool::Ensure(scene.world);
+        auto& pieces = Engine::MeshParticles::Ensure(scene.world);
+        const auto brass = Engine::Mesh::Cylinder(0.5f, 1.0f, 8);
+        for (int i = 0; i < 192; ++i) {
+            const Engine::Vector3 at{eye.x, 0.0f, eye.z};
+            const Engine::Vector3 p = at + flat * (3.0f + static_cast<float>(i / 16) * 0.5f) +
+                                      side * (static_cast<float>(i % 16) - 7.5f) * 0.4f;
+            if (effects & 1)
+                decals.Add(Engine::DecalPool::Size::Small, hole, Engine::Color::Black(), nullptr, p,
+                           Engine::Vector3::Up(), 0.0f, 0.1f);
+            if ((effects & 2) && i < 16)
+                decals.Add(Engine::DecalPool::Size::Large, hole, Engine::Color::Black(), nullptr,
+                           p + flat * 2.0f, Engine::Vector3::Up(), 0.0f, 2.6f);
+            if ((effects & 4) && i < 64) {
+                Engine::MeshParticles::Piece casing;
+                casing.mesh = brass;
+                casing.scale = {0.011f, 0.045f, 0.011f};
+                casing.position = p + side * 0.1f + Engine::Vector3::Up() * 0.0055f;
+                casing.lifetime = 1e6f;
+                pieces.Throw(std::move(casing));
+            }
+        }
+    }
+    for (int i = 0; i < 20; ++i) scene.world.Step(1.0 / 60.0);
+    for (auto _ : state) scene.world.Step(1.0 / 60.0);
+    state.counters["fps"] =
+        benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["visible"] = scene.renderer->Stats().visible;
+    state.counters["batches"] = scene.renderer->Stats().batches;
+}
+BENCHMARK(BM_FullEffectPools)
+    ->ArgNames({"effects"})
+    ->Arg(0)
+    ->Arg(1)
+    ->Arg(2)
+    ->Arg(4)
+    ->Arg(7)
     ->Unit(benchmark::kMillisecond)
     ->MinTime(2.0)
     ->UseRealTime();
