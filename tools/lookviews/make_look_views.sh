@@ -18,7 +18,7 @@ VIEWS=(
     "start:--level 1 --seed 1 --frames 120"
     "street:--level 2 --seed 1 --autoplay --frames 240"
     "fight:--level 2 --seed 1 --autoplay --frames 330"
-    "blast:--level 1 --seed 3 --replay $ROOT/docs/screenshots/blast.replay --frames 1000"
+    "blast:--level 1 --seed 3 --replay $ROOT/docs/screenshots/blast.replay --frames 990"
 )
 
 for quality in low high; do
