@@ -5,6 +5,7 @@
 #include <map>
 #include <string>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 #include "platform/animation/SoldierClips.h"
@@ -204,7 +205,7 @@ void SoldierRig::BuildVisuals(const SoldierRigDescription& d) {
     Node* body = world.CreateNode("Body", &GetNode());
     body->SetLayer(GetNode().Layer());
     auto* renderer = body->AddComponent<MeshRenderer>();
-    renderer->mesh = SkinMesh(_description, palette, rifle);
+    renderer->mesh = SkinMesh(_description, LookOf(d), rifle);
     // Without the atlas (none named, or it failed to load with its own error line) the parts keep
     // their plain palette colours.
     if (!d.atlas.empty())
@@ -214,6 +215,21 @@ void SoldierRig::BuildVisuals(const SoldierRigDescription& d) {
         }
     renderer->castShadows = castShadows;
     renderer->bones = std::move(bones);
+}
+
+const std::string& SoldierRig::LookOf(const SoldierRigDescription& d) const {
+    if (d.palettes.empty() || d.palettes.contains(palette)) return palette;
+    const auto player = d.palettes.find("player");
+    const std::string& fallback = player != d.palettes.end() ? player->first : d.palettes.begin()->first;
+    // Once per description and name: every soldier of a mistyped template would say the same.
+    static std::vector<std::pair<std::string, std::string>> told;
+    const std::pair<std::string, std::string> key{d.Path(), palette};
+    if (std::find(told.begin(), told.end(), key) == told.end()) {
+        told.push_back(key);
+        Log::Error("SoldierRig: '" + GetNode().Name() + "' asks for palette '" + palette + "', which " +
+                   d.Path() + " lacks; drawn in '" + fallback + "'");
+    }
+    return fallback;
 }
 
 void SoldierRig::BuildRagdoll(const SoldierRigDescription& d) {

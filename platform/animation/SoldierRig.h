@@ -26,7 +26,8 @@ class SoldierRig : public AnimationRig {
 public:
     /// The skeleton, look and ragdoll (content path); "animation/soldier_rig.json" when unset.
     std::shared_ptr<SoldierRigDescription> description;
-    /// Colour set of the description ("player", "enemy", ...).
+    /// Colour set of the description ("player", "enemy", "enemy_urban", ...). One the description
+    /// lacks is reported once (per description and name) and drawn as "player" (or its first).
     std::string palette = "player";
     /// A rifle in the right hand (a visible prop; the game's own gun goes on WeaponSocket).
     bool rifle = false;
@@ -61,6 +62,8 @@ protected:
 private:
     void BuildVisuals(const SoldierRigDescription& d);
     void BuildRagdoll(const SoldierRigDescription& d);
+    /// `palette` when the description has it, else the fallback (after one error line).
+    const std::string& LookOf(const SoldierRigDescription& d) const;
 
     std::shared_ptr<SoldierRigDescription> _description;
     Ref<Node> _socket;

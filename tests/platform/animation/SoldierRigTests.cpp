@@ -206,6 +206,25 @@ TEST_F(SoldierRigBuild, PartsSampleTheirAtlasRegionsByPalette) {
     EXPECT_EQ(d->Region("nobody", "cloth"), nullptr);
 }
 
+// A palette the description lacks (a typo in a template) is said once and drawn as the player's
+// look, not as a white soldier.
+TEST_F(SoldierRigBuild, AnUnknownPaletteIsReportedOnceAndDrawnAsThePlayer) {
+    const auto bodyOf = [&](const char* palette) {
+        auto node = std::make_unique<Node>(std::string("Soldier ") + palette);
+        node->AddComponent<SoldierRig>()->palette = palette;
+        return world.Attach(std::move(node))->GetComponentsInChildren<MeshRenderer>().at(0);
+    };
+    const MeshRenderer* player = bodyOf("player");
+    LogCapture capture;
+    const MeshRenderer* first = bodyOf("enemy_urbam");
+    const MeshRenderer* second = bodyOf("enemy_urbam");
+    ASSERT_EQ(capture.Errors().size(), 1u);
+    EXPECT_NE(capture.Errors()[0].find("'enemy_urbam'"), std::string::npos) << capture.Errors()[0];
+    EXPECT_NE(capture.Errors()[0].find("drawn in 'player'"), std::string::npos) << capture.Errors()[0];
+    EXPECT_EQ(first->mesh, player->mesh);
+    EXPECT_EQ(second->mesh, player->mesh);
+}
+
 TEST_F(SoldierRigBuild, BrokenAtlasesAreRefusedWithOneLineNamingTheFault) {
     std::ifstream in(Assets::ContentPath("animation/soldier_rig.json"));
     std::stringstream text;
