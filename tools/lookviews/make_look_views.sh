@@ -23,7 +23,8 @@ VIEWS=(
 
 for quality in low high; do
     mkdir -p "$DATA/$quality"
-    printf '{"graphicsQuality": "%s"}\n' "$quality" >"$DATA/$quality/options.json"
+    # Full scale: under Xvfb the renderer is software, where dynamic resolution is on by default.
+    printf '{"graphicsQuality": "%s", "dynamicResolution": false}\n' "$quality" >"$DATA/$quality/options.json"
     for view in "${VIEWS[@]}"; do
         name="${view%%:*}"
         read -r -a flags <<<"${view#*:}"
