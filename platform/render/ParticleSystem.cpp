@@ -46,6 +46,8 @@ void ParticleSystem::Reflect(TypeBuilder<ParticleSystem>& t) {
         .Field("gravityModifier", &ParticleSystem::gravityModifier)
         .Field("endSizeFactor", &ParticleSystem::endSizeFactor)
         .Field("fadeOut", &ParticleSystem::fadeOut)
+        .Field("colorOverLifetime", &ParticleSystem::colorOverLifetime)
+        .Field("endColor", &ParticleSystem::endColor)
         .Field("maxParticles", &ParticleSystem::maxParticles)
         .Range(0.0, 100000.0)
         .Field("texture", &ParticleSystem::texture)
@@ -127,7 +129,12 @@ void ParticleSystem::Update() {
         const float t = std::clamp(p.age / p.lifetime, 0.0f, 1.0f);
         p.size = startSize * (1.0f + (endSizeFactor - 1.0f) * t);
         p.color = startColor;
-        if (fadeOut) p.color.a = startColor.a * (1.0f - t);
+        if (colorOverLifetime)
+            p.color = {startColor.r + (endColor.r - startColor.r) * t,
+                       startColor.g + (endColor.g - startColor.g) * t,
+                       startColor.b + (endColor.b - startColor.b) * t,
+                       startColor.a + (endColor.a - startColor.a) * t};
+        if (fadeOut) p.color.a *= 1.0f - t;
     }
     std::erase_if(_particles, [](const Particle& p) { return p.age >= p.lifetime; });
 

@@ -52,6 +52,10 @@ public:
     float endSizeFactor = 1.0f;
     /// Alpha falls to 0 over a particle's life.
     bool fadeOut = true;
+    /// The colour turns from startColor to endColor over a particle's life (a fireball from
+    /// white-hot to dull red); off: it keeps startColor. Alpha fades on top with `fadeOut`.
+    bool colorOverLifetime = false;
+    Color endColor = Color::White();
     int maxParticles = 1000;
     /// nullptr: a soft round dot.
     std::shared_ptr<Texture> texture;

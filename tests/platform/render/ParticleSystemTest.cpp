@@ -57,6 +57,28 @@ TEST_F(ParticleSystemTest, LoopingKeepsPlayingAndStopLetsParticlesFinish) {
     EXPECT_TRUE(ps->IsPlaying());
 }
 
+// Colour over a particle's life: half way through it is half way between the two colours, its
+// alpha faded on top; without the switch it keeps its start colour.
+TEST_F(ParticleSystemTest, ColourTurnsTowardTheEndColourOverALife) {
+    for (const bool over : {true, false}) {
+        SCOPED_TRACE(over);
+        auto* ps = Make(false, 0.1f, 0.0f, 1.0f);
+        ps->burstCount = 1;
+        ps->startColor = {1, 1, 0.6f, 1};
+        ps->endColor = {0.5f, 0.1f, 0.0f, 0.6f};
+        ps->colorOverLifetime = over;
+        ps->Emit(1);
+        Run(0.5f);
+        ASSERT_GE(ps->ParticleCount(), 1);
+        const Engine::Color c = ps->Particles()[0].color;
+        const float t = ps->Particles()[0].age / ps->Particles()[0].lifetime;
+        EXPECT_NEAR(t, 0.5f, 0.02f);
+        EXPECT_NEAR(c.r, over ? 1.0f - 0.5f * t : 1.0f, 1e-4f);
+        EXPECT_NEAR(c.g, over ? 1.0f - 0.9f * t : 1.0f, 1e-4f);
+        EXPECT_NEAR(c.a, (over ? 1.0f - 0.4f * t : 1.0f) * (1.0f - t), 1e-4f) << "faded on top";
+    }
+}
+
 TEST_F(ParticleSystemTest, PausedTimeHoldsParticlesAndBurstsEmitAtOnce) {
     auto* ps = Make(false, 2.0f, 0.0f, 1.0f);
     ps->burstCount = 12;
