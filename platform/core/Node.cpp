@@ -70,6 +70,7 @@ Node* Node::AddChild(std::unique_ptr<Node> child) {
     Node* raw = child.get();
     raw->_parent = this;
     raw->MarkPlacementChanged();
+    raw->MarkHierarchyChanged();
     _children.push_back(std::move(child));
     raw->RefreshActive(_activeInHierarchy);
     return raw;
@@ -124,6 +125,7 @@ std::unique_ptr<Node> Node::DetachFromParent() {
     siblings.erase(it);
     _parent = nullptr;
     MarkPlacementChanged();
+    MarkHierarchyChanged();
     return self;
 }
 
@@ -156,6 +158,7 @@ void Node::SetParent(Node* parent, bool worldPositionStays) {
                        safeDiv(scale.z, parentScale.z)};
     }
     MarkPlacementChanged();
+    MarkHierarchyChanged();
     RefreshActive(_parent ? _parent->_activeInHierarchy : true);
 }
 
@@ -229,10 +232,19 @@ Matrix4x4 Node::LocalToWorldMatrix() const {
 }
 
 void Node::MarkPlacementChanged() {
+    // Reading either cached value cleans it on the ancestors too, so a node with both dirty has
+    // a dirty subtree and the walk can stop; a node with one clean is reached and stamped.
     if (_matrixDirty && _rotationDirty) return;
     _matrixDirty = true;
     _rotationDirty = true;
+    ++_placementStamp;
     for (auto& child : _children) child->MarkPlacementChanged();
+}
+
+void Node::MarkHierarchyChanged() {
+    static std::uint64_t counter = 0;
+    _hierarchyStamp = ++counter;
+    for (auto& child : _children) child->MarkHierarchyChanged();
 }
 
 Component* Node::AddComponent(const TypeInfo& type) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -107,6 +108,15 @@ public:
 
     /// Kept from the last call until this node's or an ancestor's placement or parent changes.
     Matrix4x4 LocalToWorldMatrix() const;
+    /// A count that moves on whenever the world placement may have changed (the node's or an
+    /// ancestor's position, rotation or scale, or a new parent). Two equal readings mean the world
+    /// placement is bit for bit what it was at the first, so a copy of it taken then still holds.
+    /// A count that moves on whenever this node or an ancestor gets another parent.
+    std::uint64_t HierarchyStamp() const { return _hierarchyStamp; }
+    std::uint32_t PlacementStamp() const {
+        Rotation();  // a clean node is reached by every later change (see MarkPlacementChanged)
+        return _placementStamp;
+    }
     Matrix4x4 WorldToLocalMatrix() const { return LocalToWorldMatrix().Inverse(); }
     Vector3 TransformPoint(Vector3 p) const { return LocalToWorldMatrix().MultiplyPoint3x4(p); }
     Vector3 InverseTransformPoint(Vector3 p) const { return WorldToLocalMatrix().MultiplyPoint3x4(p); }
@@ -188,6 +198,8 @@ private:
     /// The local placement or the parent changed: the world placement of this node and its
     /// subtree is computed again when next asked for.
     void MarkPlacementChanged();
+    /// This node got another parent: the whole subtree takes a new hierarchy stamp.
+    void MarkHierarchyChanged();
     void CollectActiveChanges(bool parentActive, std::vector<Node*>& changed);
     std::unique_ptr<Node> DetachFromParent();
 
@@ -212,6 +224,8 @@ private:
     mutable Quaternion _worldRotation;
     mutable bool _matrixDirty = true;
     mutable bool _rotationDirty = true;
+    std::uint32_t _placementStamp = 0;
+    std::uint64_t _hierarchyStamp = 0;
 };
 
 }  // namespace Engine

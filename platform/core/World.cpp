@@ -56,6 +56,7 @@ Node* World::Attach(std::unique_ptr<Node> detached, Node* parent) {
     Node* node = detached.get();
     node->_parent = parent;
     node->MarkPlacementChanged();
+    node->MarkHierarchyChanged();
     if (parent) {
         parent->_children.push_back(std::move(detached));
     } else {

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <memory>
 #include <set>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -89,6 +90,22 @@ struct ColliderRecord {
     Vector3 shapeOffset;       // local offset of the shape's origin (centre, terrain middle)
     Quaternion shapeRotation;  // local turn of the shape (capsule axis)
 
+    /// The body it belongs to as last found, while the node's hierarchy stamp and the world's
+    /// body epoch read as they did then (and no body joined or left the node or above it).
+    BodyRecord* desired = nullptr;
+    std::uint64_t desiredStamp = 0;
+    std::uint64_t desiredEpoch = 0;
+    bool desiredValid = false;
+    /// The collider's class as a shape kind (-1: none of the known ones), found once.
+    int colliderClass = -2;
+    /// The node's lossy scale when its placement stamp read `scaleStamp`.
+    Vector3 scale;
+    std::uint32_t scaleStamp = 0;
+    bool scaleValid = false;
+    /// `placed` is the pose the node had when its placement stamp read `poseStamp`.
+    std::uint32_t poseStamp = 0;
+    bool poseStampValid = false;
+
     BodyRecord* owner = nullptr;  // solid collider inside a body's compound
     int childIndex = -1;
     std::unique_ptr<btCollisionObject> object;  // standalone: static, trigger, mover
@@ -146,6 +163,10 @@ struct BodyRecord {
     Vector3 writtenPosition;
     Quaternion writtenRotation;
     bool written = false;
+    /// A kinematic body's pose made from its node when the node's placement stamp read `poseStamp`.
+    btTransform pose = btTransform::getIdentity();
+    std::uint32_t poseStamp = 0;
+    bool poseValid = false;
     std::unique_ptr<VehicleRecord> vehicle;
     bool vehicleDirty = false;
     float substepThreshold = 5.0f;
@@ -194,6 +215,11 @@ struct PhysicsWorld::Impl {
     std::uint64_t syncedTick = ~0ull;
     std::uint64_t tick = 0;
     Vector3 appliedGravity{0.0f, 0.0f, 0.0f};
+    /// Nodes holding a registered Rigidbody, with how many: the walk up to a collider's body
+    /// only looks at the components of these.
+    std::unordered_map<const Node*, int> bodyNodes;
+    /// Moves on when a body leaves in a way that cannot name the colliders below it.
+    std::uint64_t bodyEpoch = 1;
     std::set<PhysicsDetail::TriggerPair> touching;
     std::vector<PhysicsDetail::TriggerPair> pendingExits;  // dispatched in AfterPhysicsStep
     std::vector<PhysicsDetail::TriggerPair> pendingEnters;
@@ -202,7 +228,10 @@ struct PhysicsWorld::Impl {
     void AddCollider(Collider& c);
     void RemoveCollider(Collider& c, bool nodeGoing);
     void AddBody(Rigidbody& rb);
-    void RemoveBody(Rigidbody& rb);
+    /// `nodeIntact`: false from the body's destructor, when its node may be half torn down.
+    void RemoveBody(Rigidbody& rb, bool nodeIntact = true);
+    /// Colliders on the node and below it look for their body again.
+    void ForgetBodiesBelow(const Node& node);
     void AddWheel(WheelCollider& w);
     void RemoveWheel(WheelCollider& w);
 
@@ -230,6 +259,8 @@ struct PhysicsWorld::Impl {
     void UpdateVehicleBeforeStep(PhysicsDetail::BodyRecord& b, float dt);
     void UpdateWheelsAfterStep(PhysicsDetail::BodyRecord& b, float dt);
     PhysicsDetail::BodyRecord* FindBody(const Rigidbody* rb) const;
+    /// The record of the nearest enabled Rigidbody on the node or above it, or nullptr.
+    PhysicsDetail::BodyRecord* ActiveBodyOf(const Node* node) const;
     PhysicsDetail::ColliderRecord* FindCollider(const Collider* c) const;
     /// The collider a Bullet hit stands for (child index for compounds), or nullptr.
     Collider* ColliderOf(const btCollisionObject* object, int childIndex) const;

@@ -84,12 +84,6 @@ float DampingFor(float drag, float dt) {
     return static_cast<float>(std::clamp(d, 0.0, 1.0));
 }
 
-Rigidbody* ActiveBodyOf(const Node* n) {
-    for (; n; n = n->Parent())
-        if (auto* rb = n->GetComponent<Rigidbody>(); rb && rb->Enabled()) return rb;
-    return nullptr;
-}
-
 int DepthOf(const Node* n) {
     int d = 0;
     for (; n; n = n->Parent()) ++d;
@@ -176,6 +170,16 @@ PhysicsWorld::Impl::~Impl() {
 BodyRecord* PhysicsWorld::Impl::FindBody(const Rigidbody* rb) const {
     return rb ? static_cast<BodyRecord*>(rb->_record) : nullptr;
 }
+BodyRecord* PhysicsWorld::Impl::ActiveBodyOf(const Node* n) const {
+    // An enabled Rigidbody above a registered collider is registered too (both wake and sleep
+    // with their nodes), so nodes without a registered one are passed without a component scan.
+    for (; n; n = n->Parent()) {
+        if (!bodyNodes.contains(n)) continue;
+        if (auto* rb = n->GetComponent<Rigidbody>(); rb && rb->Enabled()) return FindBody(rb);
+    }
+    return nullptr;
+}
+
 ColliderRecord* PhysicsWorld::Impl::FindCollider(const Collider* c) const {
     return c ? static_cast<ColliderRecord*>(c->_record) : nullptr;
 }
@@ -224,6 +228,8 @@ void PhysicsWorld::Impl::AddBody(Rigidbody& rb) {
     b->dirty = true;
     rb._record = b.get();
     bodies.push_back(std::move(b));
+    ++bodyNodes[&rb.GetNode()];
+    ForgetBodiesBelow(rb.GetNode());
     structureDirty = true;
 }
 
@@ -236,9 +242,20 @@ void PhysicsWorld::Impl::RemoveBodyFromWorld(BodyRecord& b) {
     b.inWorld = false;
 }
 
-void PhysicsWorld::Impl::RemoveBody(Rigidbody& rb) {
+void PhysicsWorld::Impl::ForgetBodiesBelow(const Node& node) {
+    for (const auto& comp : node.Components())
+        if (auto* c = dynamic_cast<Collider*>(comp.get()))
+            if (ColliderRecord* r = FindCollider(c)) r->desiredValid = false;
+    for (int i = 0; i < node.ChildCount(); ++i) ForgetBodiesBelow(*node.GetChild(i));
+}
+
+void PhysicsWorld::Impl::RemoveBody(Rigidbody& rb, bool nodeIntact) {
     auto* b = FindBody(&rb);
     if (!b) return;
+    if (nodeIntact)
+        ForgetBodiesBelow(rb.GetNode());
+    else
+        ++bodyEpoch;
     for (auto& c : colliders)
         if (c->owner == b) Detach(*c);
     for (auto& w : wheels)
@@ -247,6 +264,8 @@ void PhysicsWorld::Impl::RemoveBody(Rigidbody& rb) {
     rb._velocity = FromBt(b->body ? b->body->getLinearVelocity() : btVector3(0, 0, 0));
     rb._record = nullptr;
     std::erase_if(bodies, [&](const auto& e) { return e.get() == b; });
+    if (auto it = bodyNodes.find(&rb.GetNode()); it != bodyNodes.end() && --it->second <= 0)
+        bodyNodes.erase(it);
     structureDirty = true;
 }
 
@@ -278,34 +297,75 @@ void PhysicsWorld::Impl::RemoveWheel(WheelCollider& w) {
 ShapeKey PhysicsWorld::Impl::ComputeKey(ColliderRecord& r) const {
     ShapeKey k;
     Collider& c = *r.collider;
-    const Vector3 s = c.GetNode().LossyScale();
-    auto put = [&k](int i, float v) { k.values[static_cast<std::size_t>(i)] = v; };
-    if (auto* cc = r.controller) {
-        k.kind = KindController;
-        put(0, cc->radius), put(1, cc->height), put(2, cc->center.x), put(3, cc->center.y),
-            put(4, cc->center.z);
-    } else if (auto* box = dynamic_cast<BoxCollider*>(&c)) {
-        k.kind = KindBox;
-        put(0, box->center.x), put(1, box->center.y), put(2, box->center.z);
-        put(3, box->size.x), put(4, box->size.y), put(5, box->size.z);
-    } else if (auto* sphere = dynamic_cast<SphereCollider*>(&c)) {
-        k.kind = KindSphere;
-        put(0, sphere->center.x), put(1, sphere->center.y), put(2, sphere->center.z), put(3, sphere->radius);
-    } else if (auto* cap = dynamic_cast<CapsuleCollider*>(&c)) {
-        k.kind = KindCapsule;
-        put(0, cap->center.x), put(1, cap->center.y), put(2, cap->center.z);
-        put(3, cap->radius), put(4, cap->height), put(5, static_cast<float>(cap->direction));
-    } else if (auto* mesh = dynamic_cast<MeshCollider*>(&c)) {
-        std::shared_ptr<Mesh> m = mesh->sharedMesh ? mesh->sharedMesh : RendererMesh(c.GetNode());
-        k.kind = mesh->convex ? KindConvex : KindMesh;
-        k.asset = m.get();
-        k.assetVersion = m ? m->version : 0;
-    } else if (auto* terrain = dynamic_cast<TerrainCollider*>(&c)) {
-        k.kind = KindTerrain;
-        k.asset = terrain->terrainData.get();
-        k.assetVersion = terrain->terrainData ? terrain->terrainData->version : 0;
+    // A component's class never changes: find it once.
+    if (r.colliderClass == -2) {
+        r.colliderClass = r.controller                         ? KindController
+                          : dynamic_cast<BoxCollider*>(&c)     ? KindBox
+                          : dynamic_cast<SphereCollider*>(&c)  ? KindSphere
+                          : dynamic_cast<CapsuleCollider*>(&c) ? KindCapsule
+                          : dynamic_cast<MeshCollider*>(&c)    ? KindMesh
+                          : dynamic_cast<TerrainCollider*>(&c) ? KindTerrain
+                                                               : -1;
     }
-    if (k.kind != KindController && k.kind != KindTerrain) put(9, s.x), put(10, s.y), put(11, s.z);
+    auto put = [&k](int i, float v) { k.values[static_cast<std::size_t>(i)] = v; };
+    switch (r.colliderClass) {
+        case KindController: {
+            const CharacterController* cc = r.controller;
+            k.kind = KindController;
+            put(0, cc->radius), put(1, cc->height), put(2, cc->center.x), put(3, cc->center.y),
+                put(4, cc->center.z);
+            break;
+        }
+        case KindBox: {
+            const auto* box = static_cast<const BoxCollider*>(&c);
+            k.kind = KindBox;
+            put(0, box->center.x), put(1, box->center.y), put(2, box->center.z);
+            put(3, box->size.x), put(4, box->size.y), put(5, box->size.z);
+            break;
+        }
+        case KindSphere: {
+            const auto* sphere = static_cast<const SphereCollider*>(&c);
+            k.kind = KindSphere;
+            put(0, sphere->center.x), put(1, sphere->center.y), put(2, sphere->center.z),
+                put(3, sphere->radius);
+            break;
+        }
+        case KindCapsule: {
+            const auto* cap = static_cast<const CapsuleCollider*>(&c);
+            k.kind = KindCapsule;
+            put(0, cap->center.x), put(1, cap->center.y), put(2, cap->center.z);
+            put(3, cap->radius), put(4, cap->height), put(5, static_cast<float>(cap->direction));
+            break;
+        }
+        case KindMesh: {
+            const auto* mesh = static_cast<const MeshCollider*>(&c);
+            std::shared_ptr<Mesh> m = mesh->sharedMesh ? mesh->sharedMesh : RendererMesh(c.GetNode());
+            k.kind = mesh->convex ? KindConvex : KindMesh;
+            k.asset = m.get();
+            k.assetVersion = m ? m->version : 0;
+            break;
+        }
+        case KindTerrain: {
+            const auto* terrain = static_cast<const TerrainCollider*>(&c);
+            k.kind = KindTerrain;
+            k.asset = terrain->terrainData.get();
+            k.assetVersion = terrain->terrainData ? terrain->terrainData->version : 0;
+            break;
+        }
+        default:
+            break;
+    }
+    if (k.kind != KindController && k.kind != KindTerrain) {
+        // The scale walks every ancestor: kept while the node's placement stays as it was.
+        const Node& node = c.GetNode();
+        const std::uint32_t stamp = node.PlacementStamp();
+        if (!r.scaleValid || stamp != r.scaleStamp) {
+            r.scale = node.LossyScale();
+            r.scaleStamp = stamp;
+            r.scaleValid = true;
+        }
+        put(9, r.scale.x), put(10, r.scale.y), put(11, r.scale.z);
+    }
     return k;
 }
 
@@ -506,6 +566,7 @@ void PhysicsWorld::Impl::AttachStandalone(ColliderRecord& r) {
     r.object->setUserPointer(&r.info);
     r.placed = ColliderWorldPose(r);
     r.placedValid = true;
+    r.poseStampValid = false;
     r.object->setWorldTransform(r.placed);
     r.object->setInterpolationWorldTransform(r.placed);
     world.addCollisionObject(r.object.get(), btBroadphaseProxy::DefaultFilter, btBroadphaseProxy::AllFilter);
@@ -515,6 +576,7 @@ void PhysicsWorld::Impl::AttachStandalone(ColliderRecord& r) {
 void PhysicsWorld::Impl::MoveStandalone(ColliderRecord& r, const btTransform& pose) {
     r.placed = pose;
     r.placedValid = true;
+    r.poseStampValid = false;
     if (!r.object) return;
     r.object->setWorldTransform(pose);
     r.object->setInterpolationWorldTransform(pose);
@@ -655,7 +717,17 @@ void PhysicsWorld::Impl::SyncStructure(bool full) {
     for (auto& rp : colliders) {
         ColliderRecord& r = *rp;
         Collider& c = *r.collider;
-        BodyRecord* desired = r.controller ? nullptr : FindBody(ActiveBodyOf(&c.GetNode()));
+        BodyRecord* desired = nullptr;
+        if (!r.controller) {
+            const std::uint64_t stamp = c.GetNode().HierarchyStamp();
+            if (!r.desiredValid || r.desiredStamp != stamp || r.desiredEpoch != bodyEpoch) {
+                r.desired = ActiveBodyOf(&c.GetNode());
+                r.desiredStamp = stamp;
+                r.desiredEpoch = bodyEpoch;
+                r.desiredValid = true;
+            }
+            desired = r.desired;
+        }
         const ShapeKey key = ComputeKey(r);
         const bool shapeChanged = !(key == r.key) || (!r.shape && !r.invalid);
         const bool wasTrigger = (r.info.flags & Trigger) != 0;
@@ -697,8 +769,7 @@ void PhysicsWorld::Impl::SyncStructure(bool full) {
 
     // Wheels find their car.
     for (auto& w : wheels) {
-        Rigidbody* rb = w->wheel->NodePtr() ? ActiveBodyOf(&w->wheel->GetNode()) : nullptr;
-        BodyRecord* owner = FindBody(rb);
+        BodyRecord* owner = w->wheel->NodePtr() ? ActiveBodyOf(&w->wheel->GetNode()) : nullptr;
         if (owner != w->owner) {
             if (w->owner) w->owner->vehicleDirty = true;
             if (owner) owner->vehicleDirty = true;
@@ -715,8 +786,13 @@ void PhysicsWorld::Impl::SyncPoses() {
         if (!r.object || !r.inWorld) continue;
         r.info.layer = r.collider->GetNode().Layer();
         if (r.owner && !r.owner->kinematic) continue;  // followers of simulated bodies move after the step
+        // Nothing else places a standalone object, so a node that did not move leaves it as it is.
+        const std::uint32_t stamp = r.collider->GetNode().PlacementStamp();
+        if (r.placedValid && r.poseStampValid && r.poseStamp == stamp) continue;
         const btTransform pose = ColliderWorldPose(r);
         if (!r.placedValid || !SameTransform(pose, r.placed)) MoveStandalone(r, pose);
+        r.poseStamp = stamp;
+        r.poseStampValid = true;
     }
     for (auto& bp : bodies) {
         BodyRecord& b = *bp;
@@ -729,9 +805,15 @@ void PhysicsWorld::Impl::SyncPoses() {
             layers |= 1u << (static_cast<unsigned>(child->collider->GetNode().Layer()) & 31u);
         b.layerMaskUnion = layers;
         if (b.kinematic) {
-            const Vector3 p = node.Position();
-            const Quaternion q = node.Rotation();
-            const btTransform pose = MakeTransform(p, q);
+            // Bullet rewrites the body's own transform from its motion state each step (which may
+            // turn a -0 into 0), so the comparison stays; only the pose is kept while the node stays.
+            const std::uint32_t stamp = node.PlacementStamp();
+            if (!b.poseValid || b.poseStamp != stamp) {
+                b.pose = MakeTransform(node.Position(), node.Rotation());
+                b.poseStamp = stamp;
+                b.poseValid = true;
+            }
+            const btTransform& pose = b.pose;
             if (!SameTransform(pose, b.body->getWorldTransform())) {
                 b.motion->setWorldTransform(pose);
                 b.body->setWorldTransform(pose);

@@ -26,7 +26,7 @@ void Rigidbody::Reflect(TypeBuilder<Rigidbody>& t) {
 }
 
 Rigidbody::~Rigidbody() {
-    if (auto* b = RecordOf(this, _record)) b->impl->RemoveBody(*this);
+    if (auto* b = RecordOf(this, _record)) b->impl->RemoveBody(*this, false);
 }
 
 void Rigidbody::OnEnable() {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <functional>
 #include <vector>
 
@@ -157,6 +158,7 @@ TEST(Node, CachedWorldPlacementFollowsEveryChangeAboveAndBelow) {
         const char* what;
         std::function<void()> change;
         Vector3 expected;
+        bool reparents = false;
     };
     Node* other = world.CreateNode("Other");
     other->SetPosition({10, 0, 0});
@@ -186,20 +188,37 @@ TEST(Node, CachedWorldPlacementFollowsEveryChangeAboveAndBelow) {
              hand->SetPosition({5, 5, 5});
          },
          {5, 5, 5}},
-        {"arm changes parent, keeping its place", [&] { arm->SetParent(other); }, {5, 5, 5}},
+        {"arm changes parent, keeping its place", [&] { arm->SetParent(other); }, {5, 5, 5}, true},
         {"the new parent moves",
          [&] {
              other->Translate({0, 1, 0}, Space::World);
          },
          {5, 6, 5}},
-        {"arm changes parent, keeping its local values", [&] { arm->SetParent(nullptr, false); }, {-5, 5, 5}},
+        {"arm changes parent, keeping its local values",
+         [&] { arm->SetParent(nullptr, false); },
+         {-5, 5, 5},
+         true},
     };
     for (const Step& s : steps) {
+        // The stamps: equal readings promise an unchanged placement (and parents).
+        const std::uint32_t placed = hand->PlacementStamp();
+        const std::uint64_t parents = hand->HierarchyStamp();
         s.change();
+        EXPECT_NE(hand->PlacementStamp(), placed) << s.what;
+        EXPECT_EQ(hand->HierarchyStamp() != parents, s.reparents) << s.what;
         EXPECT_TRUE(near(hand->Position(), s.expected)) << s.what;
         EXPECT_TRUE(near(hand->LocalToWorldMatrix().MultiplyPoint3x4({}), s.expected)) << s.what;
     }
     EXPECT_TRUE(near(hand->Forward(), arm->Forward()));
+
+    // Changes elsewhere, or two changes above before anything reads the hand, keep their promise.
+    const std::uint32_t placed = hand->PlacementStamp();
+    other->SetPosition({-3, 0, 0});
+    EXPECT_EQ(hand->PlacementStamp(), placed);
+    root->SetPosition({7, 0, 0});
+    arm->SetLocalPosition({0, 1, 0});
+    arm->SetLocalRotation(Quaternion::Euler({0, 45, 0}));
+    EXPECT_NE(hand->PlacementStamp(), placed);
 }
 
 namespace {

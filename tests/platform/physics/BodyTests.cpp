@@ -172,6 +172,40 @@ TEST_F(PhysicsBodies, RagdollSwitchCoversTheSubtreeAndInactiveNodesOnlyWhenAsked
         EXPECT_LT(bones[i]->GetNode().Position().y, start[i] - 1.5f) << bones[i]->GetNode().Name();
 }
 
+// A collider belongs to the nearest enabled body at or above its node; that answer is kept
+// between frames, so every way it can change must reach it.
+TEST_F(PhysicsBodies, AColliderJoinsTheBodyAddedMovedToOrRemovedAboveIt) {
+    Ground();
+    Node* crate = world.CreateNode("Crate");
+    crate->SetPosition({0, 3, 0});
+    Node* foot = world.CreateNode("Foot", crate);
+    foot->SetLocalPosition({0, -1, 0});
+    foot->AddComponent<SphereCollider>()->radius = 0.5f;
+    Step();  // no body yet: the foot is fixed geometry
+
+    auto* crateBody = crate->AddComponent<Rigidbody>();
+    Step(150);
+    EXPECT_NEAR(crate->Position().y, 1.5f, 0.05f) << "the crate stands on its foot";
+
+    Node* ball = world.CreateNode("Ball");
+    ball->SetPosition({5, 3, 0});
+    auto* ballBody = ball->AddComponent<Rigidbody>();
+    Step();
+    foot->SetParent(ball, false);
+    Step(150);
+    EXPECT_NEAR(ball->Position().y, 1.5f, 0.05f) << "the foot went with its new parent's body";
+    EXPECT_LT(crate->Position().y, 0.0f) << "the crate, footless, falls through the ground";
+    (void)crateBody;
+
+    world.Destroy(ballBody);
+    Step(2);
+    const Vector3 resting = foot->Position();
+    RaycastHit hit;
+    ASSERT_TRUE(Physics::Raycast({5, 5, 0}, {0, -1, 0}, hit, 10));
+    EXPECT_EQ(hit.GetNode(), foot) << "the body is gone: the foot is fixed geometry again";
+    EXPECT_NEAR(hit.point.y, resting.y + 0.5f, 1e-3f);
+}
+
 TEST_F(PhysicsBodies, BadMassIsReportedAndReplaced) {
     LogCapture capture;
     Rigidbody* rb = Body("Heavy", {0, 0, 0}, -3.0f);
