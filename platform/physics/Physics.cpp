@@ -227,6 +227,13 @@ struct NearestRay : btCollisionWorld::RayResultCallback {
     NearestRay(const PhysicsWorld::Impl& i, int m, QueryTriggers t) : impl(i), mask(m), triggers(t) {
         m_flags |= btTriangleRaycastCallback::kF_FilterBackfaces;  // meshes are one-sided
     }
+    /// Back to the state of a new callback, for another walk of the same ray.
+    void Reset() {
+        m_closestHitFraction = 1.0f;
+        m_collisionObject = nullptr;
+        best = nullptr;
+        normal = btVector3(0, 1, 0);
+    }
 
     bool needsCollision(btBroadphaseProxy* proxy) const override {
         return ObjectMayPass(impl, static_cast<const btCollisionObject*>(proxy->m_clientObject), mask);
@@ -351,6 +358,44 @@ float CastLength(const PhysicsWorld::Impl& impl, Vector3 origin, float maxDistan
     return impl.WorldExtentFrom(ToBt(origin)).x();
 }
 
+// Whether every simulated body lies inside the box the broadphase keeps for it. Bullet moves
+// them after it has placed their boxes, so between steps a body may stand a little outside.
+bool BodiesInsideTheirBoxes(PhysicsWorld::Impl& impl) {
+    if (impl.boxesChecked) return impl.bodiesInBoxes;
+    impl.boxesChecked = true;
+    impl.bodiesInBoxes = false;
+    for (const auto& b : impl.bodies) {
+        if (!b->body || !b->inWorld || b->kinematic || !b->body->getBroadphaseHandle()) continue;
+        btVector3 lo, hi;
+        b->body->getCollisionShape()->getAabb(b->body->getWorldTransform(), lo, hi);
+        const btBroadphaseProxy* proxy = b->body->getBroadphaseHandle();
+        for (int i = 0; i < 3; ++i)
+            if (lo[i] < proxy->m_aabbMin[i] || hi[i] > proxy->m_aabbMax[i]) return false;
+    }
+    impl.bodiesInBoxes = true;
+    return true;
+}
+
+// The nearest hit of the whole ray from `from` to `to`. A long ray first walks only the tree
+// nodes of its first few metres: every object it could meet closer than that is among them (each
+// lies inside its box), so a hit found well within that reach is the whole ray's nearest, met
+// with the same end points and so to the bit. Else the walk goes on farther, at last the whole.
+void NearestAlong(PhysicsWorld::Impl& impl, const btVector3& from, const btVector3& to, float length,
+                  NearestRay& cb) {
+    constexpr float kFirstReach = 12.0f;
+    constexpr float kMargin = 0.5f;  // far more than the rounding of the box tests
+    if (length > kFirstReach && BodiesInsideTheirBoxes(impl)) {
+        for (float reach = kFirstReach; reach < length; reach *= 4.0f) {
+            impl.broadphase.rayReach = reach;
+            impl.world.rayTest(from, to, cb);
+            impl.broadphase.rayReach = 0.0f;
+            if (cb.best && cb.m_closestHitFraction * length < reach - kMargin) return;
+            cb.Reset();
+        }
+    }
+    impl.world.rayTest(from, to, cb);
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -365,7 +410,7 @@ bool Physics::Raycast(Vector3 origin, Vector3 direction, RaycastHit& hit, float 
     const float length = CastLength(*impl, origin, maxDistance);
     const btVector3 from = ToBt(origin), to = ToBt(origin + direction * length);
     NearestRay cb(*impl, layerMask, triggers);
-    impl->world.rayTest(from, to, cb);
+    NearestAlong(*impl, from, to, length, cb);
     if (!cb.best) return false;
     const float distance = cb.m_closestHitFraction * length;
     hit = MakeHit(cb.best, ToBt(origin + direction * distance), cb.normal, distance);

@@ -58,6 +58,20 @@ enum ObjectFlags : std::uint32_t {
 
 struct BodyRecord;
 
+/// Bullet's tree broadphase, whose ray walks can be told to leave out what lies farther along
+/// the ray than `rayReach` metres. The cast keeps its two end points, so everything it does meet
+/// is met exactly as by the whole walk (see Physics::Raycast).
+class ReachBroadphase : public btDbvtBroadphase {
+public:
+    float rayReach = 0.0f;  // 0: the whole ray
+    void rayTest(const btVector3& from, const btVector3& to, btBroadphaseRayCallback& callback,
+                 const btVector3& aabbMin = btVector3(0, 0, 0),
+                 const btVector3& aabbMax = btVector3(0, 0, 0)) override {
+        if (rayReach > 0.0f && callback.m_lambda_max > rayReach) callback.m_lambda_max = rayReach;
+        btDbvtBroadphase::rayTest(from, to, callback, aabbMin, aabbMax);
+    }
+};
+
 /// The shape values a collider was last built from; a difference means rebuild.
 struct ShapeKey {
     int kind = -1;
@@ -200,7 +214,7 @@ struct PhysicsWorld::Impl {
 
     btDefaultCollisionConfiguration configuration;
     btCollisionDispatcher dispatcher{&configuration};
-    btDbvtBroadphase broadphase;
+    PhysicsDetail::ReachBroadphase broadphase;
     btSequentialImpulseConstraintSolver solver;
     btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &configuration};
     std::unique_ptr<btOverlapFilterCallback> filter;
@@ -218,6 +232,11 @@ struct PhysicsWorld::Impl {
     /// Nodes holding a registered Rigidbody, with how many: the walk up to a collider's body
     /// only looks at the components of these.
     std::unordered_map<const Node*, int> bodyNodes;
+    /// Whether every simulated body lies inside its broadphase box (Bullet places the boxes
+    /// before it moves the bodies), known while `boxesChecked`; anything that moves a body
+    /// clears that.
+    bool boxesChecked = false;
+    bool bodiesInBoxes = false;
     /// Moves on when a body leaves in a way that cannot name the colliders below it.
     std::uint64_t bodyEpoch = 1;
     std::set<PhysicsDetail::TriggerPair> touching;

@@ -587,6 +587,7 @@ void PhysicsWorld::Impl::MoveStandalone(ColliderRecord& r, const btTransform& po
 // Bodies
 
 void PhysicsWorld::Impl::RebuildBody(BodyRecord& b) {
+    boxesChecked = false;
     Rigidbody& rb = *b.rigidbody;
     Node& node = rb.GetNode();
     const bool wasIn = b.inWorld;
@@ -781,6 +782,7 @@ void PhysicsWorld::Impl::SyncStructure(bool full) {
 }
 
 void PhysicsWorld::Impl::SyncPoses() {
+    boxesChecked = false;
     for (auto& rp : colliders) {
         ColliderRecord& r = *rp;
         if (!r.object || !r.inWorld) continue;
@@ -966,6 +968,7 @@ void PhysicsWorld::Impl::SweepFastBodies() {
 }
 
 void PhysicsWorld::Impl::PostStep() {
+    boxesChecked = false;
     SweepFastBodies();
     // Parents before children, so a child's world placement is set against its parent's new one.
     std::vector<BodyRecord*> order;

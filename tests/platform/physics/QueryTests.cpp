@@ -152,6 +152,53 @@ TEST_F(PhysicsQueries, LinecastAndRaycastAllKeepOneHitPerCollider) {
     EXPECT_NEAR(all[1].distance, 9.5f, 1e-3f);
 }
 
+// A long ray first walks only the broadphase nodes near its start; what it returns must be the
+// whole ray's nearest hit to the bit, whichever walk found it (RaycastAll always walks it whole).
+TEST_F(PhysicsQueries, LongRaysFindTheSameNearestHitAsTheWholeWalk) {
+    Ground();
+    // Posts along +z at distances around the points where the walk widens (12, 48, 192 m).
+    const float posts[] = {3.0f, 11.4f, 11.8f, 12.3f, 40.0f, 47.7f, 48.4f, 120.0f, 191.6f, 260.0f};
+    for (float z : posts) Box("Post", {0, 1, z}, {0.4f, 2, 0.4f});
+    for (int i = 0; i < 40; ++i)
+        Sphere("Ball", {std::sin(i * 1.7f) * 30.0f, 0.5f + (i % 3), 20.0f + i * 6.0f}, 0.5f);
+    Node* falling = world.CreateNode("Falling");
+    falling->SetPosition({0, 40, 70});
+    falling->AddComponent<SphereCollider>()->radius = 0.5f;
+    falling->AddComponent<Rigidbody>();
+    Step(40);  // falling fast now, between two steps
+
+    struct Cast {
+        Vector3 origin, direction;
+        float length;
+    };
+    const float y = falling->Position().y;
+    std::vector<Cast> casts = {
+        {{0, 1, -1}, {0, 0, 1}, Mathf::Infinity},       {{0, 1, 4}, {0, 0, 1}, Mathf::Infinity},
+        {{0, 1, 12.0f}, {0, 0, 1}, Mathf::Infinity},    {{0, 1, 13}, {0, 0, 1}, 200.0f},
+        {{0, 1, 49}, {0, 0, 1}, Mathf::Infinity},       {{0, 1, 125}, {0, 0, 1}, Mathf::Infinity},
+        {{0, 30, 0}, {0, -1, 0.05f}, Mathf::Infinity},  {{-30, y, 70}, {1, 0, 0}, Mathf::Infinity},
+        {{0, 50, -20}, {0, 0.01f, 1}, Mathf::Infinity},  // over everything: no hit
+    };
+    for (int i = 0; i < 24; ++i)  // a fan through the balls
+        casts.push_back({{0, 1.2f, 0}, {std::sin(i * 0.13f - 1.5f), -0.004f * (i % 5), 1}, Mathf::Infinity});
+    for (const Cast& c : casts) {
+        RaycastHit hit;
+        const bool any = Physics::Raycast(c.origin, c.direction, hit, c.length);
+        const auto all = Physics::RaycastAll(c.origin, c.direction, c.length);
+        ASSERT_EQ(any, !all.empty());
+        if (!any) continue;
+        EXPECT_EQ(hit.collider, all[0].collider);
+        EXPECT_EQ(hit.distance, all[0].distance);
+        for (int k = 0; k < 3; ++k) {
+            EXPECT_EQ(hit.point[k], all[0].point[k]);
+            EXPECT_EQ(hit.normal[k], all[0].normal[k]);
+        }
+    }
+    RaycastHit hit;
+    ASSERT_TRUE(Physics::Raycast({-30, y, 70}, {1, 0, 0}, hit, Mathf::Infinity));
+    EXPECT_EQ(hit.GetNode(), falling);
+}
+
 TEST_F(PhysicsQueries, SphereCastStopsAtTheWallSurface) {
     Box("Wall", {0, 0, 10}, {4, 4, 1});
     Box("Floor", {0, -2, 0}, {40, 1, 40});  // touched by nothing: the sphere stays above it
