@@ -1,7 +1,10 @@
 #include "platform/physics/CharacterController.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <cstring>
+#include <vector>
 
 #include "platform/core/Time.h"
 #include "platform/physics/PhysicsInternal.h"
@@ -190,6 +193,57 @@ Vector3 FaceAhead(const MoverContext& ctx, Vector3 contact, Vector3 dir, Vector3
     return FromBt(cb.m_hitNormalWorld.normalized());
 }
 
+bool SameFloats(const float* a, const float* b, int n) { return std::memcmp(a, b, sizeof(float) * n) == 0; }
+
+bool SameVector(const btVector3& a, const btVector3& b) { return SameFloats(a.m_floats, b.m_floats, 3); }
+
+bool SameVector(Vector3 a, Vector3 b) {
+    const float fa[3] = {a.x, a.y, a.z}, fb[3] = {b.x, b.y, b.z};
+    return SameFloats(fa, fb, 3);
+}
+
+bool SamePose(const btTransform& a, const btTransform& b) {
+    return SameVector(a.getOrigin(), b.getOrigin()) && SameVector(a.getBasis()[0], b.getBasis()[0]) &&
+           SameVector(a.getBasis()[1], b.getBasis()[1]) && SameVector(a.getBasis()[2], b.getBasis()[2]);
+}
+
+// Every object the mover's filter lets through whose broadphase box comes within `reach` of the
+// capsule's box at `centre`, in the broadphase's order (which is the order every sweep and contact
+// test of the move visits them in). False when one is a body: its parts pass the filter one by one.
+bool SolidsAround(const MoverContext& ctx, Vector3 centre, float reach, std::vector<MoverMemo::Seen>& out) {
+    struct Collect : btBroadphaseAabbCallback {
+        const MoverContext& ctx;
+        std::vector<MoverMemo::Seen>& out;
+        bool bodies = false;
+        Collect(const MoverContext& c, std::vector<MoverMemo::Seen>& o) : ctx(c), out(o) {}
+        bool process(const btBroadphaseProxy* proxy) override {
+            const auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+            if (!ctx.Accepts(o, -1)) return true;
+            const auto* info = static_cast<const ObjectInfo*>(o->getUserPointer());
+            if (!info->collider) {
+                bodies = true;
+                return true;
+            }
+            out.push_back({o, info->collider->attachSerial, o->getWorldTransform()});
+            return true;
+        }
+    } cb(ctx, out);
+    out.clear();
+    btVector3 lo, hi;
+    ctx.shape.getAabb(btTransform(btQuaternion::getIdentity(), ToBt(centre)), lo, hi);
+    const btVector3 grow(reach, reach, reach);
+    ctx.impl.broadphase.aabbTest(lo - grow, hi + grow, cb);
+    return !cb.bodies;
+}
+
+bool SameSolids(const std::vector<MoverMemo::Seen>& a, const std::vector<MoverMemo::Seen>& b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (a[i].object != b[i].object || a[i].attached != b[i].attached || !SamePose(a[i].pose, b[i].pose))
+            return false;
+    return true;
+}
+
 }  // namespace
 
 CollisionFlags CharacterController::Move(Vector3 motion) {
@@ -217,7 +271,33 @@ CollisionFlags CharacterController::Move(Vector3 motion) {
     const float halfHeight = std::max(height * 0.5f, radius);
 
     if (motion.SqrMagnitude() < minMoveDistance * minMoveDistance) motion = Vector3::Zero();
-    const Vector3 origin = Depenetrate(ctx, startNode + offset);
+
+    // A mover standing still, asked the same as last time with the same solids around it, would
+    // do what it did then: its result is taken over without a sweep or contact test.
+    const Vector3 standing = startNode + offset;
+    const Quaternion turn = node.Rotation();
+    const std::array<float, 19> inputs = {startNode.x, startNode.y, startNode.z, turn.x,         turn.y,
+                                          turn.z,      turn.w,      motion.x,    motion.y,       motion.z,
+                                          height,      radius,      center.x,    center.y,       center.z,
+                                          stepOffset,  slopeLimit,  skinWidth,   minMoveDistance};
+    const float reach = motion.Magnitude() + std::max(stepOffset, 0.0f) + std::max(skinWidth, 0.0f) + 0.5f;
+    if (!r.memo) r.memo = std::make_unique<MoverMemo>();
+    MoverMemo& memo = *r.memo;
+    static thread_local std::vector<MoverMemo::Seen> around;
+    if (memo.valid && SameFloats(memo.inputs.data(), inputs.data(), 19) && memo.layer == ctx.layer &&
+        memo.detectCollisions == detectCollisions && memo.object == r.object.get() &&
+        memo.matrixVersion == GlobalSettings().version && SolidsAround(ctx, standing, reach, around) &&
+        SameSolids(around, memo.seen)) {
+        node.SetPosition(memo.endNode);
+        impl.MoveStandalone(r, impl.ColliderWorldPose(r));
+        _flags = static_cast<CollisionFlags>(memo.flags);
+        _grounded = Any(_flags & CollisionFlags::Below);
+        const float dt = Time::DeltaTime();
+        _velocity = dt > 0.0f ? (node.Position() - startNode) / dt : Vector3::Zero();
+        return _flags;
+    }
+
+    const Vector3 origin = Depenetrate(ctx, standing);
 
     auto attempt = [&](bool allowStep, CollisionFlags& flags, bool& steppedOntoSteep) {
         flags = CollisionFlags::None;
@@ -299,7 +379,20 @@ CollisionFlags CharacterController::Move(Vector3 motion) {
     Vector3 end = attempt(true, flags, steep);
     if (steep) end = attempt(false, flags, steep);
 
-    node.SetPosition(end - offset);
+    const Vector3 endNode = end - offset;
+    memo.valid = false;
+    if (SameVector(origin, standing) && SameVector(endNode, startNode) &&
+        SolidsAround(ctx, standing, reach, memo.seen)) {
+        memo.valid = true;
+        memo.inputs = inputs;
+        memo.layer = ctx.layer;
+        memo.detectCollisions = detectCollisions;
+        memo.object = r.object.get();
+        memo.matrixVersion = GlobalSettings().version;
+        memo.endNode = endNode;
+        memo.flags = static_cast<std::uint8_t>(flags);
+    }
+    node.SetPosition(endNode);
     impl.MoveStandalone(r, impl.ColliderWorldPose(r));
     _flags = flags;
     _grounded = Any(flags & CollisionFlags::Below);

@@ -88,6 +88,27 @@ struct ObjectInfo {
     BodyRecord* body = nullptr;                 // rigid bodies (compound)
 };
 
+/// A capsule mover's last still move (it started and ended where it stood): what it read and
+/// what it did. While it is asked the same again and every solid object around it (in the same
+/// order) is the same object with the same shape and placement, every sweep and contact test of
+/// that move would return what they did, so the move's result is reused.
+struct MoverMemo {
+    struct Seen {
+        const btCollisionObject* object;
+        std::uint64_t attached;  // its record's attach serial: a new object at the same address differs
+        btTransform pose;
+    };
+    bool valid = false;
+    std::array<float, 19> inputs{};  // node position and rotation, motion, the mover's values
+    int layer = 0;
+    bool detectCollisions = true;
+    const btCollisionObject* object = nullptr;
+    std::uint64_t matrixVersion = 0;
+    std::vector<Seen> seen;
+    Vector3 endNode;
+    std::uint8_t flags = 0;
+};
+
 struct ColliderRecord {
     Collider* collider = nullptr;
     CharacterController* controller = nullptr;
@@ -119,6 +140,8 @@ struct ColliderRecord {
     /// `placed` is the pose the node had when its placement stamp read `poseStamp`.
     std::uint32_t poseStamp = 0;
     bool poseStampValid = false;
+    std::unique_ptr<MoverMemo> memo;  // capsule movers only
+    std::uint64_t attachSerial = 0;   // new for every standalone object made for it
 
     BodyRecord* owner = nullptr;  // solid collider inside a body's compound
     int childIndex = -1;

@@ -563,6 +563,8 @@ void PhysicsWorld::Impl::AttachStandalone(ColliderRecord& r) {
     r.info.layer = c.GetNode().Layer();
     r.info.collider = &r;
     r.info.body = nullptr;
+    static std::uint64_t attachSerial = 0;
+    r.attachSerial = ++attachSerial;
     r.object->setUserPointer(&r.info);
     r.placed = ColliderWorldPose(r);
     r.placedValid = true;

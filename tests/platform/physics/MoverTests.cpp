@@ -156,6 +156,38 @@ TEST_F(CapsuleMover, CrouchResizeTakesEffectAndStandingUpUnderARoofIsPushedOut) 
     EXPECT_NEAR(hit.point.y, 1.2f, 0.03f);
 }
 
+// A mover that stands still repeats its last result while nothing around it changes; each of
+// these changes around it must still reach it.
+TEST_F(CapsuleMover, AMoverStandingStillFollowsEveryChangeAroundIt) {
+    Node* ground = Ground();
+    CharacterController* cc = Player({0, 0.02f, 0});
+    Walk(cc, {}, 30);
+    const Vector3 settled = cc->GetNode().Position();
+    EXPECT_NEAR(Feet(cc), 0.0f, 0.03f);
+    Walk(cc, {}, 5);
+    EXPECT_EQ(cc->GetNode().Position().y, settled.y);
+    EXPECT_TRUE(cc->IsGrounded());
+
+    // A trigger crate reaching into the capsule pushes nothing; made solid, it pushes it away.
+    Node* crate = Box("Crate", {0.8f, 1, 0}, {1, 2, 1}, 0, true);
+    Walk(cc, {}, 5);
+    EXPECT_EQ(cc->GetNode().Position().x, settled.x);
+    crate->GetComponent<BoxCollider>()->isTrigger = false;
+    Walk(cc, {}, 5);
+    EXPECT_NEAR(cc->GetNode().Position().x, -0.2f, 0.05f);
+
+    // The ground rises under it: it rises with it.
+    ground->SetPosition({0, -0.3f, 0});
+    Walk(cc, {}, 5);
+    EXPECT_NEAR(Feet(cc), 0.2f, 0.03f);
+
+    // The layer matrix lets it through the ground: it falls.
+    Physics::IgnoreLayerCollision(0, 0, true);
+    Walk(cc, {}, 5);
+    Physics::IgnoreLayerCollision(0, 0, false);
+    EXPECT_LT(Feet(cc), 0.0f);
+}
+
 TEST_F(CapsuleMover, CollisionsOffLetsBodiesPassAndDisabledMoverStaysPut) {
     Ground();
     CharacterController* cc = Player({0, 0.02f, 0});
