@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/core/World.h"
 #include "platform/render/RenderService.h"
 #include "platform/render/Texture.h"
 #include "platform/render/Window.h"
@@ -28,6 +29,17 @@ inline std::shared_ptr<Engine::Window> OpenTestWindow(int width, int height,
     settings.gl = gl;
     if (!window->Open(settings)) window.reset();
     return window;
+}
+
+/// Gives `world` the test window and a renderer drawing into it; returns the renderer, which
+/// the world owns.
+inline Engine::RenderService* AddWindowRenderer(Engine::World& world, std::shared_ptr<Engine::Window> window,
+                                                Engine::RenderService::Settings settings = {}) {
+    world.AddService(std::make_unique<Engine::WindowService>(window));
+    auto owned = std::make_unique<Engine::RenderService>(std::move(window), settings);
+    Engine::RenderService* service = owned.get();
+    world.AddService(std::move(owned));
+    return service;
 }
 
 /// The last drawn frame, read back through a PNG file of this process (suites run at once from

@@ -65,10 +65,7 @@ protected:
         if (!window) GTEST_SKIP() << "no display (run under xvfb-run)";
         RegisterAnimationTypes();
         world = std::make_unique<World>();
-        world->AddService(std::make_unique<WindowService>(window));
-        auto owned = std::make_unique<RenderService>(window);
-        service = owned.get();
-        world->AddService(std::move(owned));
+        service = TestSupport::AddWindowRenderer(*world, window);
     }
     void TearDown() override { world.reset(); }
 

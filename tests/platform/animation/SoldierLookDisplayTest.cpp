@@ -43,10 +43,7 @@ protected:
         if (!window) GTEST_SKIP() << "no display (run under xvfb-run)";
         RegisterAnimationTypes();
         world = std::make_unique<World>();
-        world->AddService(std::make_unique<WindowService>(window));
-        auto owned = std::make_unique<RenderService>(window);
-        service = owned.get();
-        world->AddService(std::move(owned));
+        service = TestSupport::AddWindowRenderer(*world, window);
         // The play world's sky, fog and sun.
         auto* env = world->CreateNode("World")->AddComponent<RenderSettings>();
         env->ambientLight = {0.48f, 0.50f, 0.55f, 1.0f};

@@ -68,10 +68,7 @@ std::optional<Frame> DrawLitScene(GlChoice gl, const Engine::RenderServiceSettin
     Engine::UiDrawList::Current().Clear();
     {
         Engine::World world;
-        world.AddService(std::make_unique<Engine::WindowService>(window));
-        auto owned = std::make_unique<Engine::RenderService>(window, settings);
-        Engine::RenderService* service = owned.get();
-        world.AddService(std::move(owned));
+        Engine::RenderService* service = TestSupport::AddWindowRenderer(world, window, settings);
         Engine::BuildLitTestScene(world);
         auto checker = std::make_shared<Engine::Texture>(2, 2, Engine::Color::White());
         checker->SetPixel(0, 0, Engine::Color::Red());

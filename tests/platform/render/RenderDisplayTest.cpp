@@ -46,10 +46,7 @@ protected:
         if (!window) GTEST_SKIP() << "no display (run under xvfb-run)";
         Engine::UiDrawList::Current().Clear();
         world = std::make_unique<Engine::World>();
-        world->AddService(std::make_unique<Engine::WindowService>(window));
-        auto owned = std::make_unique<Engine::RenderService>(window);
-        service = owned.get();
-        world->AddService(std::move(owned));
+        service = TestSupport::AddWindowRenderer(*world, window);
         ASSERT_FALSE(service->IsHeadless());
     }
     void TearDown() override {
