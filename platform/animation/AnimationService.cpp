@@ -29,10 +29,6 @@ AnimationService* AnimationService::Get() {
     return world ? world->GetService<AnimationService>() : nullptr;
 }
 
-AnimationService& AnimationService::Ensure(World& world) {
-    if (auto* service = world.GetService<AnimationService>()) return *service;
-    world.AddService(std::make_unique<AnimationService>());
-    return *world.GetService<AnimationService>();
-}
+AnimationService& AnimationService::Ensure(World& world) { return world.EnsureService<AnimationService>(); }
 
 }  // namespace Engine

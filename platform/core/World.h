@@ -114,6 +114,15 @@ public:
             if (auto* t = dynamic_cast<T*>(s.get())) return t;
         return nullptr;
     }
+    /// The world's service of type T, added (default-constructed) when it has none yet.
+    template <class T>
+    T& EnsureService() {
+        if (T* existing = GetService<T>()) return *existing;
+        auto service = std::make_unique<T>();
+        T& added = *service;
+        AddService(std::move(service));
+        return added;
+    }
     SceneManager& Scenes() { return *_scenes; }
 
     // ---- used by Node and Component ----

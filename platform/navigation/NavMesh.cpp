@@ -224,11 +224,7 @@ NavigationService* NavigationService::Get() {
 }
 
 NavigationService& NavigationService::Ensure(World& world) {
-    if (auto* existing = world.GetService<NavigationService>()) return *existing;
-    auto service = std::make_unique<NavigationService>();
-    NavigationService* raw = service.get();
-    world.AddService(std::move(service));
-    return *raw;
+    return world.EnsureService<NavigationService>();
 }
 
 bool NavigationService::IsBaked() const { return _impl->mesh != nullptr; }

@@ -1282,13 +1282,7 @@ PhysicsWorld* PhysicsWorld::Get() {
     return w ? w->GetService<PhysicsWorld>() : nullptr;
 }
 
-PhysicsWorld& PhysicsWorld::Ensure(World& world) {
-    if (auto* existing = world.GetService<PhysicsWorld>()) return *existing;
-    auto service = std::make_unique<PhysicsWorld>();
-    PhysicsWorld* raw = service.get();
-    world.AddService(std::move(service));
-    return *raw;
-}
+PhysicsWorld& PhysicsWorld::Ensure(World& world) { return world.EnsureService<PhysicsWorld>(); }
 
 void PhysicsWorld::PhysicsStep(float fixedDeltaTime) {
     if (!(fixedDeltaTime > 0.0f)) return;

@@ -11,13 +11,7 @@ namespace Engine {
 
 DecalPool::DecalPool() { SetQuality(1); }
 
-DecalPool& DecalPool::Ensure(World& world) {
-    if (auto* existing = world.GetService<DecalPool>()) return *existing;
-    auto service = std::make_unique<DecalPool>();
-    DecalPool* raw = service.get();
-    world.AddService(std::move(service));
-    return *raw;
-}
+DecalPool& DecalPool::Ensure(World& world) { return world.EnsureService<DecalPool>(); }
 
 void DecalPool::Add(Size size, std::shared_ptr<Mesh> mesh, Color color, Node* surface, Vector3 point,
                     Vector3 normal, float spinDegrees, float diameter, float lifetime) {

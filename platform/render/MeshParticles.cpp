@@ -14,13 +14,7 @@ constexpr float SettleSpeed = 0.6f;
 
 MeshParticles::MeshParticles() { SetQuality(1); }
 
-MeshParticles& MeshParticles::Ensure(World& world) {
-    if (auto* existing = world.GetService<MeshParticles>()) return *existing;
-    auto service = std::make_unique<MeshParticles>();
-    MeshParticles* raw = service.get();
-    world.AddService(std::move(service));
-    return *raw;
-}
+MeshParticles& MeshParticles::Ensure(World& world) { return world.EnsureService<MeshParticles>(); }
 
 void MeshParticles::Throw(Piece piece) {
     if (!piece.mesh || _capacity <= 0) return;
