@@ -30,6 +30,7 @@ const char* kUsage = R"(Usage: bench_scene [options]
   --frames N       measured frames per run (default 600)
   --warmup N       frames played before measuring (default 60)
   --cores N        pin the runs to cores 0..N-1 and give the software renderer N threads
+  --first-core K   with --cores N: pin to cores K..K+N-1 instead (two benchmarks side by side)
   --modes M,M      headless, windowed (the 3D view at full scale), default (windowed with the
                    renderer as the game sets it up: dynamic resolution on a software renderer),
                    passes (windowed with each GPU pass finished); default all
@@ -68,10 +69,10 @@ std::vector<std::string> Words(const std::string& list) {
     return out;
 }
 
-void PinToCores(int cores) {
+void PinToCores(int cores, int first) {
     cpu_set_t set;
     CPU_ZERO(&set);
-    for (int c = 0; c < cores; ++c) CPU_SET(c, &set);
+    for (int c = first; c < first + cores; ++c) CPU_SET(c, &set);
     if (sched_setaffinity(0, sizeof(set), &set) != 0) std::perror("bench_scene: sched_setaffinity");
     // Read by the software renderer when it starts, in each child.
     setenv("LP_NUM_THREADS", std::to_string(cores).c_str(), 1);
@@ -161,6 +162,7 @@ int main(int argc, char** argv) {
     std::vector<std::string> qualities;
     RunConfig base;
     int cores = 0;
+    int firstCore = 0;
     bool costs = false;
     std::string jsonPath, child, out;
     for (int i = 1; i < argc; ++i) {
@@ -179,6 +181,8 @@ int main(int argc, char** argv) {
                 base.warmup = std::stoi(value());
             } else if (a == "--cores" && hasValue) {
                 cores = std::stoi(value());
+            } else if (a == "--first-core" && hasValue) {
+                firstCore = std::stoi(value());
             } else if (a == "--modes" && hasValue) {
                 modes = Words(value());
             } else if (a == "--stress" && hasValue) {
@@ -242,11 +246,12 @@ int main(int argc, char** argv) {
         if (!stress.empty()) base.stressEnemies = stress.front();
         return Child(base, out);
     }
-    if (base.frames < 1 || base.warmup < 0 || cores < 0 || base.width < 64 || base.height < 64) {
+    if (base.frames < 1 || base.warmup < 0 || cores < 0 || firstCore < 0 || base.width < 64 ||
+        base.height < 64) {
         std::fprintf(stderr, "bench_scene: frames, warm-up, cores or resolution out of range\n");
         return 2;
     }
-    if (cores > 0) PinToCores(cores);
+    if (cores > 0) PinToCores(cores, firstCore);
 
     const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
     char pattern[] = "/tmp/bench-scene-XXXXXX";
@@ -257,7 +262,8 @@ int main(int argc, char** argv) {
     const std::filesystem::path work = pattern;
     json report;
     report["machine"] =
-        cores > 0 ? std::to_string(cores) + " cores (pinned, LP_NUM_THREADS=" + std::to_string(cores) + ")"
+        cores > 0 ? std::to_string(cores) + " cores (pinned from core " + std::to_string(firstCore) +
+                        ", LP_NUM_THREADS=" + std::to_string(cores) + ")"
                   : "all cores";
     report["frames"] = base.frames;
     report["warmup"] = base.warmup;
