@@ -217,8 +217,13 @@ void OptionsScreen::ShowChoiceNames() {
     if (_frameCapText)
         _frameCapText->text = kFrameCapNames[static_cast<std::size_t>(FrameCapIndex(o.frameCap))];
     if (_shadowsText) _shadowsText->text = kShadowNames[static_cast<std::size_t>(o.shadowQuality)];
-    if (_antiAliasingText)
-        _antiAliasingText->text = kAntiAliasingNames[static_cast<std::size_t>(o.antiAliasing)];
+    if (_antiAliasingText) {
+        // Multisampling multiplies a software renderer's work per pixel: say so where it is chosen.
+        const auto* render = Engine::World::Current().GetService<Engine::RenderService>();
+        const bool slow = o.antiAliasing != AntiAliasing::Off && render && render->IsSoftwareRenderer();
+        _antiAliasingText->text =
+            std::string(kAntiAliasingNames[static_cast<std::size_t>(o.antiAliasing)]) + (slow ? " (slow)" : "");
+    }
     if (_padResponseCurveText) {
         _padResponseCurveText->text = kCurveNames[static_cast<std::size_t>(CurveIndex(o.padResponseCurve))];
     }
