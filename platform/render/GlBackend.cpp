@@ -33,6 +33,9 @@ namespace {
 // values as the UI and the screenshot expect them.
 const char* kColourChunk = R"(
 vec3 ToLinear(vec3 c) { return pow(max(c, vec3(0.0)), vec3(2.2)); }
+// The sRGB curve within about 1/500 from three multiply-adds, for surface textures after
+// filtering (see MakeTexture).
+vec3 SrgbToLinear(vec3 c) { return c * (c * (c * 0.305306011 + 0.682171111) + 0.012522878); }
 // Identity up to the knee, then a soft shoulder toward white: designers' colours come out as they
 // chose them while a bright sun or the sun disc rolls off instead of clipping.
 vec3 ToneMap(vec3 c) {
@@ -255,9 +258,14 @@ void main() {
 #endif
 #else
     vec4 tex = texture(uMainTexture, Flip(vUv));
+    tex.rgb = SrgbToLinear(tex.rgb);
 #endif
 #endif
 #ifdef TERRAIN
+#ifndef NO_TEXTURES
+    albedo = SrgbToLinear(albedo / total);
+    total = 1.0;
+#endif
     albedo = albedo / total * vColor.rgb;
     float alpha = vColor.a;
 #else
@@ -683,8 +691,7 @@ GLuint GlBackend::MakeTexture(int width, int height, const std::uint8_t* rgba, b
     GLuint id = 0;
     glGenTextures(1, &id);
     glBindTexture(GL_TEXTURE_2D, id);
-    glTexImage2D(GL_TEXTURE_2D, 0, srgb ? GL_SRGB8_ALPHA8 : GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
-                 rgba);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, repeat ? GL_REPEAT : GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, repeat ? GL_REPEAT : GL_CLAMP_TO_EDGE);
     // Surface textures take the nearer mipmap level rather than blending two: half the texel
@@ -1113,7 +1120,7 @@ void GlBackend::EnsureLayerArray(GpuTerrain& g, const TerrainData& d) {
     if (!g.layers) glGenTextures(1, &g.layers);
     glActiveTexture(GL_TEXTURE0 + kLayerArrayUnit);
     glBindTexture(GL_TEXTURE_2D_ARRAY, g.layers);
-    glTexImage3D(GL_TEXTURE_2D_ARRAY, 0, GL_SRGB8_ALPHA8, size, size, 4, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+    glTexImage3D(GL_TEXTURE_2D_ARRAY, 0, GL_RGBA8, size, size, 4, 0, GL_RGBA, GL_UNSIGNED_BYTE,
                  slices.data());
     glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_WRAP_S, GL_REPEAT);
     glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_WRAP_T, GL_REPEAT);
