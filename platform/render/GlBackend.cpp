@@ -40,8 +40,11 @@ vec3 SrgbToLinear(vec3 c) { return c * (c * (c * 0.305306011 + 0.682171111) + 0.
 // chose them while a bright sun or the sun disc rolls off instead of clipping.
 vec3 ToneMap(vec3 c) {
     const float knee = 0.6;
-    vec3 over = max(c - knee, vec3(0.0)) / (1.0 - knee);
-    return min(c, vec3(knee)) + (1.0 - knee) * over / (1.0 + over);
+    // Most pixels of a frame are below the knee in every channel: a software renderer skips the
+    // shoulder for a whole block of them.
+    if (max(max(c.r, c.g), c.b) <= knee) return c;
+    vec3 over = max(c - knee, vec3(0.0));
+    return min(c, vec3(knee)) + over / (1.0 + over * (1.0 / (1.0 - knee)));
 }
 // c^(1/2.2) within 1/255 from two square roots: a software renderer pays several times as much
 // for pow.
@@ -89,10 +92,13 @@ out vec3 vWorld;
 out vec3 vNormal;
 out vec2 vUv;
 out vec4 vColor;
-out vec4 vShadow;
-out float vOcclusion;
+out vec3 vShadow;
+out vec4 vAmbient;
 out vec3 vFogColor;
 uniform vec3 uFogColor;
+uniform vec3 uAmbientSky;
+uniform vec3 uAmbientGround;
+uniform float uEmission;
 uniform vec3 uLightColor;
 uniform vec3 uLightDirection;
 uniform vec3 uCameraPosition;
@@ -132,17 +138,27 @@ void main() {
     }
     vUv = uv * uUvTransform.xy + uUvTransform.zw;
 #ifdef NO_OCCLUSION
-    vOcclusion = 1.0;
+    float occlusion = 1.0;
 #else
     vec3 t = clamp(aPosition + 0.5, 0.0, 1.0);
     vec2 low = mix(iOcclusionLow.xz, iOcclusionLow.yw, t.x);
     vec2 high = mix(iOcclusionHigh.xz, iOcclusionHigh.yw, t.x);
-    vOcclusion = mix(mix(low.x, low.y, t.z), mix(high.x, high.y, t.z), t.y);
+    float occlusion = mix(mix(low.x, low.y, t.z), mix(high.x, high.y, t.z), t.y);
 #endif
     vec4 c = aColor * iColor;
     vColor = vec4(pow(max(c.rgb, vec3(0.0)), vec3(2.2)), c.a);
     vec3 n = length(vNormal) > 0.0 ? normalize(vNormal) : vec3(0.0);
-    vShadow = uShadowMatrix * vec4(world.xyz + n * uNormalBias, 1.0);
+    // The light's clip space is orthographic (w = 1), so map coordinates interpolate as they are.
+    vShadow = (uShadowMatrix * vec4(world.xyz + n * uNormalBias, 1.0)).xyz * 0.5 + 0.5;
+    // Sky light from above, light bounced off the ground from below; baked occlusion takes sky
+    // light from corners and the foot of walls, and a little sun (.w scales the sun). Both change
+    // slowly across a face, so the vertices carry them.
+#ifdef NO_HEMISPHERE
+    vec3 ambient = uAmbientSky;
+#else
+    vec3 ambient = mix(uAmbientGround, uAmbientSky, n.y * 0.5 + 0.5);
+#endif
+    vAmbient = vec4(ambient * occlusion + uEmission, 0.8 + 0.2 * occlusion);
     // The fog's colour along the view: toward the horizon the sky's colour there, so far walls
     // melt into the sky, with a little glow toward the sun. It changes slowly across a surface,
     // so the vertices carry it; how much fog a pixel gets is worked out per pixel.
@@ -166,24 +182,21 @@ in vec3 vWorld;
 in vec3 vNormal;
 in vec2 vUv;
 in vec4 vColor;
-in vec4 vShadow;
-in float vOcclusion;
+in vec3 vShadow;
+in vec4 vAmbient;
 in vec3 vFogColor;
 out vec4 oColor;
 uniform sampler2DShadow uShadowMap;
 uniform vec3 uLightDirection;
 uniform vec3 uLightColor;
-uniform vec3 uAmbientSky;
-uniform vec3 uAmbientGround;
 uniform int uShadowMode;
 uniform float uShadowStrength;
 uniform float uShadowTexel;
 uniform int uReceiveShadows;
 uniform int uFogMode;
 uniform vec3 uFogColor;
-uniform vec3 uFogParams;
+uniform vec3 uFogParams;  // density; linear: 1 / (end - start), end / (end - start)
 uniform vec3 uCameraPosition;
-uniform float uEmission;
 #ifdef TERRAIN
 uniform sampler2D uSplat;
 uniform sampler2D uLayer0;
@@ -199,7 +212,7 @@ uniform vec3 uTextureMean;
 #endif
 
 float ShadowFactor() {
-    vec3 c = vShadow.xyz / vShadow.w * 0.5 + 0.5;
+    vec3 c = vShadow;
     if (c.x <= 0.0 || c.x >= 1.0 || c.y <= 0.0 || c.y >= 1.0 || c.z >= 1.0) return 1.0;
 #if QUALITY <= 1
     return texture(uShadowMap, c);
@@ -249,9 +262,12 @@ void main() {
     vec4 rest = w;
     rest[i0] = -1.0;
     float m1 = max(max(max(rest.r, rest.g), max(rest.b, rest.a)), 0.0);
-    int i1 = rest.r == m1 ? 0 : (rest.g == m1 ? 1 : (rest.b == m1 ? 2 : 3));
-    vec2 t1 = uLayerTiles[i1];
-    albedo += textureGrad(uLayers, vec3(Flip(vUv * t1), float(i1)), dx * t1, dy * t1).rgb * m1;
+    // Away from seams there is no second layer: a block of such pixels skips its read.
+    if (m1 > 0.0) {
+        int i1 = rest.r == m1 ? 0 : (rest.g == m1 ? 1 : (rest.b == m1 ? 2 : 3));
+        vec2 t1 = uLayerTiles[i1];
+        albedo += textureGrad(uLayers, vec3(Flip(vUv * t1), float(i1)), dx * t1, dy * t1).rgb * m1;
+    }
     total = max(m0 + m1, 1e-4);
 #else
     total = max(m0, 1e-4);
@@ -278,18 +294,11 @@ void main() {
 #ifndef NO_SHADOW_LOOKUPS
     if (uShadowMode > 0 && uReceiveShadows != 0 && ndl > 0.0) shadow = mix(1.0, ShadowFactor(), uShadowStrength);
 #endif
-    // Sky light from above, light bounced off the ground from below.
-    // Baked occlusion takes sky light from corners and the foot of walls, and a little sun.
-#ifdef NO_HEMISPHERE
-    vec3 ambient = uAmbientSky * vOcclusion;
-#else
-    vec3 ambient = mix(uAmbientGround, uAmbientSky, n.y * 0.5 + 0.5) * vOcclusion;
-#endif
-    vec3 color = albedo * (ambient + uLightColor * ndl * shadow * (0.8 + 0.2 * vOcclusion) + uEmission);
+    vec3 color = albedo * (vAmbient.rgb + uLightColor * (ndl * shadow * vAmbient.w));
 #ifndef NO_FOG
     if (uFogMode >= 0) {
         float visible;
-        if (uFogMode == 0) visible = clamp((uFogParams.z - d) / max(uFogParams.z - uFogParams.y, 1e-4), 0.0, 1.0);
+        if (uFogMode == 0) visible = clamp(uFogParams.z - d * uFogParams.y, 0.0, 1.0);
         else if (uFogMode == 1) visible = exp(-uFogParams.x * d);
         else visible = exp(-(uFogParams.x * d) * (uFogParams.x * d));
         color = mix(vFogColor, color, visible);
@@ -1304,7 +1313,8 @@ void GlBackend::SetFrameUniforms(const Program& p, const RenderFrame& frame) {
     p.Float("uShadowTexel", 1.0f / static_cast<float>(_shadowSize));
     p.Int("uFogMode", frame.fogMode);
     p.LinearRgb("uFogColor", frame.fogColor);
-    p.Vec3("uFogParams", {frame.fogDensity, frame.fogStart, frame.fogEnd});
+    const float fogRange = std::max(frame.fogEnd - frame.fogStart, 1e-4f);
+    p.Vec3("uFogParams", {frame.fogDensity, 1.0f / fogRange, frame.fogEnd / fogRange});
     p.Vec3("uCameraPosition", frame.cameraPosition);
     p.Int("uShadowMap", 1);
     p.Int("uMainTexture", 0);
