@@ -88,12 +88,14 @@ uniform float uNormalBias;
 uniform sampler2D uBones;
 uniform int uFirstBone;
 uniform int uBonesPerInstance;
-out vec3 vWorld;
+out vec3 vView;      // camera to vertex
+#if QUALITY >= 2
 out vec3 vNormal;
+#endif
 out vec2 vUv;
-out vec4 vColor;
+out vec4 vBase;      // colour times ambient light and emission; alpha
+out vec4 vSun;       // colour times the sunlight that reaches the surface unshadowed; n.l
 out vec3 vShadow;
-out vec4 vAmbient;
 out vec3 vFogColor;
 uniform vec3 uFogColor;
 uniform vec3 uAmbientSky;
@@ -122,8 +124,7 @@ void main() {
     mat3 m = mat3(model);
     mat3 normalMatrix = mat3(m[0] / max(dot(m[0], m[0]), 1e-12), m[1] / max(dot(m[1], m[1]), 1e-12),
                              m[2] / max(dot(m[2], m[2]), 1e-12));
-    vNormal = normalMatrix * aNormal;
-    vWorld = world.xyz;
+    vec3 normal = normalMatrix * aNormal;
     vec2 uv = aUv;
     if (uWorldTile > 0.0) {
         // Metres along the two axes the face spans, in the node's own axes, so the texture keeps
@@ -146,8 +147,8 @@ void main() {
     float occlusion = mix(mix(low.x, low.y, t.z), mix(high.x, high.y, t.z), t.y);
 #endif
     vec4 c = aColor * iColor;
-    vColor = vec4(pow(max(c.rgb, vec3(0.0)), vec3(2.2)), c.a);
-    vec3 n = length(vNormal) > 0.0 ? normalize(vNormal) : vec3(0.0);
+    vec3 color = pow(max(c.rgb, vec3(0.0)), vec3(2.2));
+    vec3 n = length(normal) > 0.0 ? normalize(normal) : vec3(0.0);
     // The light's clip space is orthographic (w = 1), so map coordinates interpolate as they are.
     vShadow = (uShadowMatrix * vec4(world.xyz + n * uNormalBias, 1.0)).xyz * 0.5 + 0.5;
     // Sky light from above, light bounced off the ground from below; baked occlusion takes sky
@@ -158,11 +159,21 @@ void main() {
 #else
     vec3 ambient = mix(uAmbientGround, uAmbientSky, n.y * 0.5 + 0.5);
 #endif
-    vAmbient = vec4(ambient * occlusion + uEmission, 0.8 + 0.2 * occlusion);
+    vBase = vec4(color * (ambient * occlusion + uEmission), c.a);
+    // Diffuse light only, so low and medium light the vertices (the same on flat faces, which
+    // most surfaces are); high lights each pixel with its interpolated normal.
+#if QUALITY >= 2
+    vNormal = normal;
+    float ndl = 1.0;
+#else
+    float ndl = max(dot(n, -uLightDirection), 0.0);
+#endif
+    vSun = vec4(color * uLightColor * (ndl * (0.8 + 0.2 * occlusion)), ndl);
     // The fog's colour along the view: toward the horizon the sky's colour there, so far walls
     // melt into the sky, with a little glow toward the sun. It changes slowly across a surface,
     // so the vertices carry it; how much fog a pixel gets is worked out per pixel.
     vec3 toVertex = world.xyz - uCameraPosition;
+    vView = toVertex;
     vec3 direction = toVertex / max(length(toVertex), 1e-4);
     vec3 fog = mix(uFogColor, SkyAt(direction), 1.0 - min(abs(direction.y) * 4.0, 1.0));
     float glow = max(dot(direction, -uLightDirection), 0.0);
@@ -178,12 +189,14 @@ void main() {
 // filtered lookups over a wider footprint. Textures are read at every distance: a fade to their
 // mean colour past a distance cost a software renderer more in its branch than it spared.
 const char* kLitFragment = R"(
-in vec3 vWorld;
+in vec3 vView;
+#if QUALITY >= 2
 in vec3 vNormal;
+#endif
 in vec2 vUv;
-in vec4 vColor;
+in vec4 vBase;
+in vec4 vSun;
 in vec3 vShadow;
-in vec4 vAmbient;
 in vec3 vFogColor;
 out vec4 oColor;
 uniform sampler2DShadow uShadowMap;
@@ -235,8 +248,7 @@ float ShadowFactor() {
 vec2 Flip(vec2 uv) { return vec2(uv.x, 1.0 - uv.y); }
 
 void main() {
-    vec3 toPixel = vWorld - uCameraPosition;
-    float d = length(toPixel);
+    float d = length(vView);
 #ifdef TERRAIN
     vec4 w = texture(uSplat, vUv);
     float total = max(w.r + w.g + w.b + w.a, 1e-4);
@@ -282,19 +294,26 @@ void main() {
     albedo = SrgbToLinear(albedo / total);
     total = 1.0;
 #endif
-    albedo = albedo / total * vColor.rgb;
-    float alpha = vColor.a;
+    albedo = albedo / total;
+    float alpha = vBase.a;
 #else
-    vec3 albedo = tex.rgb * vColor.rgb;
-    float alpha = tex.a * vColor.a;
+    vec3 albedo = tex.rgb;
+    float alpha = tex.a * vBase.a;
 #endif
-    vec3 n = normalize(vNormal);
-    float ndl = max(dot(n, -uLightDirection), 0.0);
+#if QUALITY >= 2
+    float ndl = max(dot(normalize(vNormal), -uLightDirection), 0.0);
+#else
+    float ndl = vSun.w;
+#endif
     float shadow = 1.0;
 #ifndef NO_SHADOW_LOOKUPS
     if (uShadowMode > 0 && uReceiveShadows != 0 && ndl > 0.0) shadow = mix(1.0, ShadowFactor(), uShadowStrength);
 #endif
-    vec3 color = albedo * (vAmbient.rgb + uLightColor * (ndl * shadow * vAmbient.w));
+#if QUALITY >= 2
+    vec3 color = albedo * (vBase.rgb + vSun.rgb * (ndl * shadow));
+#else
+    vec3 color = albedo * (vBase.rgb + vSun.rgb * shadow);
+#endif
 #ifndef NO_FOG
     if (uFogMode >= 0) {
         float visible;
@@ -314,12 +333,14 @@ void main() {}
 
 const char* kSkyVertex = R"(
 uniform mat4 uInverseViewProjection;
-NOPERSPECTIVE out vec4 vFar;
+uniform vec3 uCameraPosition;
+NOPERSPECTIVE out vec3 vRay;
 void main() {
     vec2 p = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2)) * 2.0 - 1.0;
-    // The far-plane point is a linear function of the screen position in homogeneous form, so
-    // it can be interpolated and divided per pixel: no matrix per pixel.
-    vFar = uInverseViewProjection * vec4(p, 1.0, 1.0);
+    // The points of the far plane lie on a plane, so the ray from the camera to them is an affine
+    // function of the screen position: it interpolates as it is, no division or matrix per pixel.
+    vec4 far = uInverseViewProjection * vec4(p, 1.0, 1.0);
+    vRay = far.xyz / far.w - uCameraPosition;
     gl_Position = vec4(p, 1.0, 1.0);
 }
 )";
@@ -327,16 +348,15 @@ void main() {
 // The gradient, the sun's disc and glow, and (uClouds != 0) a layer of clouds drifting overhead:
 // a tiling cloud texture seen on a plane high above, fading out toward the horizon.
 const char* kSkyFragment = R"(
-NOPERSPECTIVE in vec4 vFar;
+NOPERSPECTIVE in vec3 vRay;
 out vec4 oColor;
-uniform vec3 uCameraPosition;
 uniform vec3 uSunDirection;  // toward the sun
 uniform vec3 uSunColor;
 uniform int uClouds;
 uniform sampler2D uCloudTexture;
 uniform vec2 uCloudOffset;
 void main() {
-    vec3 direction = normalize(vFar.xyz / vFar.w - uCameraPosition);
+    vec3 direction = normalize(vRay);
     vec3 color = SkyAt(direction);
     float mu = dot(direction, uSunDirection);
     float disc = 6.0 * smoothstep(0.99955, 0.9998, mu);
@@ -730,7 +750,7 @@ bool GlBackend::Init() {
         _terrainQuality[q].id = Link(flavour, meshVertex, lit, "terrain", quality + "#define TERRAIN 1\n");
         if (!_litQuality[q].id || !_terrainQuality[q].id) return false;
     }
-    _depth.id = Link(flavour, meshVertex, kDepthFragment, "depth", off);
+    _depth.id = Link(flavour, meshVertex, kDepthFragment, "depth", off + "#define QUALITY 0\n");
     _sky.id = Link(flavour, kSkyVertex, std::string(kColourChunk) + kSkyFragment, "sky", off);
     _particle.id = Link(flavour, kParticleVertex, kParticleFragment, "particles");
     _ui.id = Link(flavour, kUiVertex, kUiFragment, "ui");
@@ -1372,6 +1392,9 @@ void GlBackend::SkyPass(const RenderFrame& frame) {
     _sky.Vec2("uCloudOffset", frame.cloudOffset.x, frame.cloudOffset.y);
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, clouds ? TextureFor(frame.cloudTexture, _white) : _white);
+    // Seen from below, the clouds are magnified nearly everywhere they show (they fade out toward
+    // the horizon before their texels shrink): one level and no mipmap choice per pixel.
+    if (clouds) glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     glDepthFunc(GL_LEQUAL);
     glDepthMask(GL_FALSE);
     glDisable(GL_CULL_FACE);
