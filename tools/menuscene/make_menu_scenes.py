@@ -1,12 +1,15 @@
 #!/usr/bin/env python3
-"""Writes the splash scene, the menu scene and the lock icon of the level buttons.
+"""Writes the splash scene, the menu scene, the lock icon of the level buttons and the home
+screen's shade.
 
     python3 tools/menuscene/make_menu_scenes.py
 
-content/scenes/splash.json, content/scenes/menu.json and content/textures/lock.png are generated:
+content/scenes/splash.json, content/scenes/menu.json, content/textures/lock.png and
+content/textures/menu_shade.png are generated:
 change this script and run it again rather than editing them.
 """
 import json
+import math
 import os
 import struct
 import sys
@@ -15,9 +18,15 @@ import zlib
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))), "optionsscreen"))
 import options_panel  # noqa: E402
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))), "playscene"))
+import occlusion  # noqa: E402
+
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 SCENES = os.path.join(ROOT, "content", "scenes")
 LOCK_PNG = os.path.join(ROOT, "content", "textures", "lock.png")
+SHADE_PNG = os.path.join(ROOT, "content", "textures", "menu_shade.png")
+# The home screen's shade (shade_png): everywhere, behind the title, toward the edges.
+SHADE_BASE, SHADE_TITLE, SHADE_EDGE = 0.1, 0.5, 0.25
 
 LEVELS = 60
 LEVELS_PER_PAGE = 20
@@ -33,6 +42,7 @@ DARK = [0.08, 0.1, 0.12, 0.92]
 BUTTON = [0.2, 0.27, 0.33, 0.96]
 ACCENT = [0.85, 0.55, 0.18, 1.0]
 WHITE = [1, 1, 1, 1]
+CONCRETE = (0.72, 0.70, 0.66)
 
 
 # ---- UI building blocks ------------------------------------------------------------------------
@@ -111,24 +121,39 @@ def canvas(name, sort, children, active=True):
 
 # ---- 3D ----------------------------------------------------------------------------------------
 
-def box(name, pos, size, color, rot=(0, 0, 0), mesh="cube", tex=None, tiling=None):
-    material = {"color": list(color)}
+def box(name, pos, size, color, rot=(0, 0, 0), mesh="cube", tex=None, tiling=None, world_tile=None, cast=True):
+    material = {"color": [round(c, 3) for c in color] + ([1] if len(color) == 3 else [])}
     if tex:
         material["mainTexture"] = tex
-        material["tiling"] = list(tiling or (1, 1))
-    return {"name": name, "position": list(pos), "rotation": list(rot), "scale": list(size),
-            "components": [{"type": "MeshRenderer", "mesh": "primitive:" + mesh, "material": material}]}
+        if world_tile:
+            # Laid over each face in metres, as in the play scene: one batch per texture.
+            material["worldTile"] = world_tile
+        else:
+            material["tiling"] = list(tiling or (1, 1))
+    renderer = {"type": "MeshRenderer", "mesh": "primitive:" + mesh, "material": material}
+    if not cast:
+        renderer["castShadows"] = False
+    return {"name": name, "position": [round(p, 3) for p in pos], "rotation": list(rot),
+            "scale": [round(v, 3) for v in size], "components": [renderer]}
 
 
-def lighting(sky_top, sky_horizon):
-    return {"type": "RenderSettings", "ambientLight": [0.5, 0.52, 0.58, 1], "fog": False,
-            "skyTopColor": list(sky_top), "skyHorizonColor": list(sky_horizon),
-            "skyBottomColor": [0.35, 0.35, 0.33, 1]}
+def lighting(sky_top, sky_horizon, ambient=(0.5, 0.52, 0.58), sky_bottom=(0.35, 0.35, 0.33), clouds=False, fog=None):
+    settings = {"type": "RenderSettings", "ambientLight": list(ambient) + [1], "fog": bool(fog),
+                "skyTopColor": list(sky_top), "skyHorizonColor": list(sky_horizon),
+                "skyBottomColor": list(sky_bottom) + [1]}
+    if fog:
+        colour, start, end = fog
+        settings.update({"fogColor": list(colour) + [1], "fogMode": "Linear", "fogStartDistance": start,
+                         "fogEndDistance": end})
+    if clouds:
+        settings["cloudTexture"] = "textures/clouds.png"
+    return settings
 
 
-def sun():
-    return {"name": "Sun", "rotation": [45, -30, 0], "components": [
-        {"type": "Light", "color": [1, 0.95, 0.88, 1], "intensity": 1.1, "shadows": "Soft", "shadowStrength": 0.6}]}
+def sun(rotation=(45, -30, 0), color=(1, 0.95, 0.88), intensity=1.1, strength=0.6):
+    return {"name": "Sun", "rotation": list(rotation), "components": [
+        {"type": "Light", "color": list(color) + [1], "intensity": intensity, "shadows": "Soft",
+         "shadowStrength": strength}]}
 
 
 def camera(pos, rot):
@@ -137,18 +162,162 @@ def camera(pos, rot):
         {"type": "AudioListener"}]}
 
 
-def backdrop():
-    """A yard at dusk behind the menu: ground, a wall of containers, crates."""
-    nodes = [box("Ground", (0, -0.05, 10), (60, 0.1, 60), [0.5, 0.52, 0.45, 1], tex="textures/dirt.png",
-                 tiling=(12, 12))]
-    colours = [[0.55, 0.22, 0.16, 1], [0.2, 0.35, 0.5, 1], [0.3, 0.42, 0.25, 1], [0.6, 0.5, 0.2, 1]]
-    for i in range(7):
-        nodes.append(box("Container%d" % i, (-9 + i * 3.0, 1.3, 9 + (i % 2) * 0.6), (2.6, 2.6, 6.0),
-                         colours[i % 4], rot=(0, 90 + (i % 3) * 4, 0)))
-    nodes.append(box("CrateA", (-2.6, 0.5, 3.5), (1, 1, 1), [0.5, 0.4, 0.28, 1], rot=(0, 20, 0)))
-    nodes.append(box("CrateB", (2.8, 0.6, 4.0), (1.2, 1.2, 1.2), [0.45, 0.36, 0.25, 1], rot=(0, -15, 0)))
-    nodes.append(box("CrateC", (2.6, 1.55, 4.1), (0.7, 0.7, 0.7), [0.5, 0.42, 0.3, 1], rot=(0, 30, 0)))
+# ---- the menu's backdrop: a corner of the village at the harbour road, late in the afternoon ------
+
+MENU_CAMERA = ((0, 1.45, -1.6), (1.5, 0, 0))
+# The sun low in the upper left of the view (degrees: how far it stands over the horizon, and left
+# of the view): the house fronts on the right of the road face it and catch the warm light, the
+# sandbag post on the left stands against the bright sky, and the long shadows fall toward the
+# camera.
+SUN_ELEVATION, SUN_LEFT = 17.0, 122.0
+SUN_COLOUR = (1.0, 0.8, 0.58)
+
+PLASTER = [(0.80, 0.74, 0.62), (0.78, 0.66, 0.56), (0.70, 0.72, 0.74), (0.84, 0.80, 0.72)]
+ROOF = [(0.45, 0.22, 0.18), (0.30, 0.32, 0.36), (0.40, 0.36, 0.30)]
+CONTAINER = [(0.62, 0.18, 0.14), (0.16, 0.34, 0.55), (0.22, 0.45, 0.26), (0.75, 0.52, 0.12), (0.45, 0.47, 0.50)]
+T = "textures/"
+
+# Boxes that shade their neighbours' corners (occlusion.bake), with the renderer each one gets.
+occluders = []
+
+
+def prop(name, pos, size, color, tex=None, tile=None, yaw=0.0, mesh="cube", cast=True):
+    """A backdrop box (or other primitive) on its centre `pos`, `size` in metres, turned `yaw`
+    degrees about y; a cube's texture repeats every `tile` metres, a round mesh's about that often
+    round and up. Cubes and cylinders that cast take part in the corner occlusion."""
+    tiling = None
+    if tex and mesh != "cube":
+        tiling = [max(1, round(max(size[0], size[2]) * 3.0 / tile)), max(1, round(size[1] / tile))]
+    drawn = size if mesh != "cylinder" else (size[0], size[1] / 2, size[2])
+    node = box(name, pos, drawn, color, rot=(0, yaw, 0) if yaw else (0, 0, 0), mesh=mesh,
+               tex=T + tex + ".png" if tex else None, tiling=tiling,
+               world_tile=tile if tex and mesh == "cube" else None, cast=cast)
+    if cast and mesh in ("cube", "cylinder") and min(size) >= 0.1:
+        form = (pos[0], pos[2], size[0] / 2, size[2] / 2, yaw, pos[1] - size[1] / 2, pos[1] + size[1] / 2)
+        occluders.append((form, node["components"][0], mesh == "cube"))
+    return node
+
+
+def slab(name, x0, z0, x1, z1, color, tex, tile, y=0.01):
+    """A flat patch on the ground (road, yard, grass): no shadow worth its place in the map."""
+    return prop(name, ((x0 + x1) / 2, y, (z0 + z1) / 2), (abs(x1 - x0), 0.02, abs(z1 - z0)), color, tex, tile,
+                cast=False)
+
+
+def house(name, front_x, z0, z1, depth, height, color, roof, tex="plaster", tile=3.0, door=True):
+    """A house on the right of the road, its front (door, windows) facing the road at `front_x`."""
+    length = z1 - z0
+    cz = (z0 + z1) / 2
+    wall = tuple(0.85 + c * 0.15 for c in color) if tex in ("brick", "wood") else color
+    nodes = [prop(name, (front_x + depth / 2, height / 2, cz), (depth, height, length), wall, tex, tile),
+             prop(name + "Roof", (front_x + depth / 2, height + 0.15, cz), (depth + 0.6, 0.3, length + 0.6), roof,
+                  "metal_corrugated", 2.6)]
+    face = front_x - 0.03
+    if door:
+        nodes.append(prop(name + "Door", (face, 1.1, cz - length * 0.22), (0.06, 2.2, 1.2), (0.55, 0.42, 0.34),
+                          "wood", 1.2, cast=False))
+    for k, wz in enumerate((cz + length * 0.22, cz - length * 0.22 if not door else None)):
+        if wz is not None:
+            nodes.append(prop(name + "Win%d" % k, (face, min(height - 0.9, 1.6), wz), (0.06, 1.0, 1.4),
+                              (0.22, 0.28, 0.34), cast=False))
+    if height > 4.5:
+        for k, wz in enumerate((cz - length * 0.22, cz + length * 0.22)):
+            nodes.append(prop(name + "Upper%d" % k, (face, height - 1.3, wz), (0.06, 1.0, 1.4),
+                              (0.22, 0.28, 0.34), cast=False))
     return nodes
+
+
+def container(name, x, z, yaw, color, y=0.0):
+    return prop(name, (x, y + 1.3, z), (2.5, 2.6, 6.1), color, "metal_corrugated", 2.6, yaw)
+
+
+def tree(name, x, z, h):
+    return [prop(name, (x, h * 0.35, z), (0.45, h * 0.7, 0.45), (0.95, 0.92, 0.88), "bark", 1.5, mesh="cylinder",
+                 cast=False),
+            prop(name + "Crown", (x, h * 0.85, z), (h * 0.55, h * 0.6, h * 0.55), (0.9, 0.95, 0.9), "leaves", 2.5,
+                 mesh="sphere", cast=False)]
+
+
+def load_template(path):
+    """A template from content/ without its comment lines."""
+    with open(os.path.join(ROOT, "content", path)) as fh:
+        return json.loads("".join(line for line in fh if not line.lstrip().startswith("//")))
+
+
+def parked_car(name, x, z, yaw, color):
+    """The play scene's car as it looks, parked: the drawn parts of templates/car.json (body,
+    cabin, windows, bumpers, lights) recoloured, on four wheel models, with none of its physics."""
+    car = load_template("templates/car.json")["root"]
+    parts, wheels = [], []
+    for child in car["children"]:
+        comps = [c["type"] for c in child.get("components", [])]
+        if comps == ["MeshRenderer"]:
+            part = json.loads(json.dumps(child))
+            if part["name"] in ("Body", "Cabin"):
+                part["components"][0]["material"]["color"] = list(color) + [1]
+            parts.append(part)
+        elif comps == ["WheelCollider"]:
+            side = 1 if child["position"][0] > 0 else -1
+            wheels.append({"name": child["name"], "template": "templates/car_wheel.json",
+                           "position": child["position"], "rotation": [0, 0 if side > 0 else 180, 0]})
+    radius = next(c["radius"] for ch in car["children"] for c in ch.get("components", [])
+                  if c["type"] == "WheelCollider")
+    occluders.append(((x, z, 0.75, 2.1, yaw, 0.0, radius + 1.15), None, True))
+    return {"name": name, "position": [x, radius, z], "rotation": [0, yaw, 0], "children": parts + wheels}
+
+
+def soldier(name, x, z, yaw, palette):
+    """An enemy soldier standing guard with his rifle: the rig and its animator, no behaviour."""
+    return {"name": name, "position": [x, 0, z], "rotation": [0, yaw, 0], "components": [
+        {"type": "SoldierRig", "description": "animation/soldier_rig.json", "palette": palette, "rifle": True},
+        {"type": "Animator", "controller": "animation/enemy.json", "applyRootMotion": False}]}
+
+
+def backdrop():
+    """The place behind the home screen: the harbour road running away between a row of house
+    fronts on the right and a sandbag post with a guard, crates and stacked containers on the
+    left, warehouses and trees far off under the low sun. The middle of the view, behind the
+    buttons, is the road's far end and the sky."""
+    del occluders[:]
+    n = [prop("Ground", (0, -0.05, 40), (160, 0.1, 160), (0.92, 0.86, 0.78), "dirt", 4.0, cast=False)]
+    n.append(slab("Road", -2.6, -4, 2.6, 120, (1, 1, 1), "road", 4.0))
+    n.append(slab("Pavement", 2.6, 2, 5.8, 60, CONCRETE, "concrete", 3.0, y=0.06))
+    n.append(slab("Yard", -12, 1, -2.6, 24, (0.85, 0.83, 0.8), "concrete", 3.0, y=0.02))
+    n.append(slab("GrassLeft", -60, 26, -2.6, 100, (0.9, 0.95, 0.85), "grass", 4.0))
+    n.append(slab("GrassRight", 11, 40, 70, 110, (0.9, 0.95, 0.85), "grass", 4.0))
+
+    # The house fronts on the right, in the sun.
+    n += house("HouseA", 5.8, 5, 13, 6, 4.2, PLASTER[0], ROOF[0])
+    n += house("HouseB", 6.2, 13.6, 23, 7, 6.0, PLASTER[2], ROOF[1], "brick", 2.0)
+    n += house("HouseC", 5.8, 23.6, 31, 6, 3.8, PLASTER[1], ROOF[2])
+    n += house("HouseD", 6.4, 31.6, 40, 8, 5.0, PLASTER[3], ROOF[0], door=False)
+    n.append(parked_car("ParkedCar", 3.9, 9.0, 4, (0.24, 0.32, 0.42)))
+    n.append(prop("Barrel", (3.3, 0.45, 3.4), (0.6, 0.9, 0.6), (0.9, 0.75, 0.65), "metal_rust", 1.5, mesh="cylinder"))
+    n.append(prop("CrateR", (4.4, 0.4, 4.6), (0.8, 0.8, 0.8), (0.92, 0.86, 0.78), "wood", 1.2, yaw=15))
+
+    # The sandbag post on the left with its guard, a barrel and crates; containers behind.
+    n.append(prop("SandbagsA", (-3.2, 0.5, 7.0), (3.2, 1.0, 0.8), (0.95, 0.92, 0.86), "sandbag", 0.8, yaw=-15))
+    n.append(prop("SandbagsB", (-5.3, 0.5, 8.9), (2.4, 1.0, 0.8), (0.95, 0.92, 0.86), "sandbag", 0.8, yaw=70))
+    n.append(soldier("Guard", -2.7, 6.1, 200, "enemy_urban"))
+    n.append(prop("BarrelL", (-2.9, 0.45, 3.6), (0.6, 0.9, 0.6), (0.75, 0.8, 0.85), "metal_rust", 1.5, mesh="cylinder"))
+    n.append(prop("BarrelL2", (-3.6, 0.45, 4.1), (0.6, 0.9, 0.6), (0.9, 0.75, 0.65), "metal_rust", 1.5,
+                  mesh="cylinder"))
+    n.append(prop("CrateA", (-6.2, 0.5, 8.6), (1.0, 1.0, 1.0), (0.92, 0.86, 0.78), "wood", 1.2, yaw=10))
+    n.append(prop("CrateB", (-6.0, 1.35, 8.7), (0.7, 0.7, 0.7), (0.92, 0.86, 0.78), "wood", 1.2, yaw=35))
+    n.append(prop("CrateC", (-7.3, 0.5, 8.2), (1.0, 1.0, 1.0), (0.85, 0.8, 0.72), "wood", 1.2, yaw=-5))
+    n.append(container("ContainerA", -10.0, 13.0, 84, CONTAINER[0]))
+    n.append(container("ContainerB", -10.4, 13.2, 88, CONTAINER[1], y=2.6))
+    n.append(container("ContainerC", -6.5, 19.0, 12, CONTAINER[2]))
+    n.append(container("ContainerD", -13.0, 22.0, 80, CONTAINER[3]))
+
+    # Far off: a warehouse and a tower at the end of the road, trees on the fields.
+    n.append(prop("Warehouse", (-24, 4, 48), (20, 8, 12), (0.62, 0.64, 0.66), "metal_corrugated", 2.6, yaw=8,
+                  cast=False))
+    n.append(prop("Tower", (9, 4.5, 64), (5, 9, 5), CONCRETE, "concrete", 3.0, cast=False))
+    for i, (x, z, h) in enumerate([(-8, 34, 7), (-15, 30, 6), (12, 46, 8), (18, 52, 6), (-4, 70, 9), (24, 40, 7)]):
+        n += tree("Tree%d" % i, x, z, h)
+    occlusion.bake(occluders)
+    return n
 
 
 # ---- weapon models (in the order of the player's weapon list) ---------------------------------
@@ -224,7 +393,7 @@ def home_panel():
              ("Settings", M, "SettingsPreviewOn"), ("Rate us", M, "RateUs"), ("More games", M, "MoreGames"),
              ("Quit", M, "Exit")]
     children = [
-        image("Shade", full_screen(), [0.04, 0.05, 0.07, 0.55], raycast=False),
+        image("Shade", full_screen(), [0.03, 0.035, 0.05, 1], raycast=False, sprite="textures/menu_shade.png"),
         label("Title", rect((0.5, 1), (0.5, 1), (0, -150), (900, 110)), "HARNVIK", 80, ACCENT),
         label("Subtitle", rect((0.5, 1), (0.5, 1), (0, -215), (900, 40)), "sixty levels, one yard, no mercy", 24,
               [0.9, 0.9, 0.9, 0.85]),
@@ -391,8 +560,14 @@ def level_canvas():
 
 
 def menu_scene():
-    world = {"name": "World", "components": [lighting([0.2, 0.3, 0.55, 1], [0.85, 0.62, 0.45, 1])],
-             "children": [sun(), camera((0, 1.45, -1.6), (4, 0, 0))] + backdrop()}
+    # Late afternoon: a deep blue overhead over a warm haze at the horizon, clouds drifting, the
+    # far houses fading into the haze.
+    env = lighting([0.2, 0.42, 0.8, 1], [0.95, 0.86, 0.72, 1], ambient=(0.4, 0.42, 0.5),
+                   sky_bottom=(0.45, 0.4, 0.34), clouds=True, fog=((0.86, 0.76, 0.64), 35, 170))
+    # The light travels away from the sun: toward the camera and to the right.
+    light = sun((SUN_ELEVATION, 180 - SUN_LEFT, 0), SUN_COLOUR, 1.6, 0.8)
+    world = {"name": "World", "components": [env],
+             "children": [light, camera(*MENU_CAMERA)] + backdrop()}
     manager = {"name": "MenuManager", "components": [
         {"type": "MenuPreview", "_homePreview": "/CanvasMain/HomePanel", "_settingsPreview": "/CanvasMain/SettingsPanel",
          "_locationPreview": "/CanvasMain/LocationPanel", "_buyWeaponPreview": "/CanvasMain/WeaponPanel",
@@ -429,31 +604,50 @@ def splash_scene():
     return {"nodes": [ads, world, spinner, ui, splash]}
 
 
-# ---- the lock icon ---------------------------------------------------------------------------------
+# ---- the lock icon and the home screen's shade ------------------------------------------------------
 
-def lock_png(w=30, h=34):
-    rows = []
-    for y in range(h):
-        row = bytearray()
-        for x in range(w):
-            cx = x - (w - 1) / 2.0
-            body = 14 <= y <= 32 and 2 <= x <= w - 3
-            r = ((cx) ** 2 + (y - 13) ** 2) ** 0.5
-            shackle = y <= 14 and 7.0 <= r <= 10.5
-            keyhole = (cx ** 2 + (y - 21) ** 2) ** 0.5 <= 2.4 or (abs(cx) <= 1.1 and 21 <= y <= 27)
-            if body and not keyhole:
-                row += bytes((235, 190, 70, 255))
-            elif shackle:
-                row += bytes((210, 210, 215, 255))
-            else:
-                row += bytes((0, 0, 0, 0))
-        rows.append(b"\x00" + bytes(row))
+def png(w, h, pixel):
+    """An RGBA PNG of `pixel(x, y)` -> (r, g, b, a) bytes, top row first."""
+    rows = [b"\x00" + b"".join(bytes(pixel(x, y)) for x in range(w)) for y in range(h)]
 
     def chunk(kind, data):
         return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data) & 0xFFFFFFFF)
 
     return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", w, h, 8, 6, 0, 0, 0)) +
             chunk(b"IDAT", zlib.compress(b"".join(rows), 9)) + chunk(b"IEND", b""))
+
+
+def lock_png(w=30, h=34):
+    def pixel(x, y):
+        cx = x - (w - 1) / 2.0
+        body = 14 <= y <= 32 and 2 <= x <= w - 3
+        r = ((cx) ** 2 + (y - 13) ** 2) ** 0.5
+        shackle = y <= 14 and 7.0 <= r <= 10.5
+        keyhole = (cx ** 2 + (y - 21) ** 2) ** 0.5 <= 2.4 or (abs(cx) <= 1.1 and 21 <= y <= 27)
+        if body and not keyhole:
+            return (235, 190, 70, 255)
+        if shackle:
+            return (210, 210, 215, 255)
+        return (0, 0, 0, 0)
+    return png(w, h, pixel)
+
+
+def smoothstep(a, b, x):
+    t = min(1.0, max(0.0, (x - a) / (b - a)))
+    return t * t * (3 - 2 * t)
+
+
+def shade_png(w=160, h=90):
+    """The home screen's shade over the backdrop, white with the darkening in alpha (the Image
+    tints it): a soft dark cloud behind the title and subtitle, so they read against a bright sky,
+    a light vignette toward the edges, and little elsewhere, so the place shows."""
+    def pixel(x, y):
+        u, v = (x + 0.5) / w, (y + 0.5) / h
+        title = SHADE_TITLE * math.exp(-((u - 0.5) / 0.21) ** 2 - ((v - 0.24) / 0.12) ** 2)
+        edge = SHADE_EDGE * smoothstep(0.45, 0.85, math.hypot((u - 0.5) * 1.2, v - 0.5))
+        a = 1.0 - (1.0 - SHADE_BASE) * (1.0 - title) * (1.0 - edge)
+        return (255, 255, 255, int(round(a * 255)))
+    return png(w, h, pixel)
 
 
 def count(nodes):
@@ -474,9 +668,10 @@ def write(name, scene, what):
 def main():
     write("splash", splash_scene(), "The splash scene: three seconds, then the menu.")
     write("menu", menu_scene(), "The menu scene: home, settings, locations, weapons, loading, level select.")
-    with open(LOCK_PNG, "wb") as fh:
-        fh.write(lock_png())
-    print("wrote %s" % os.path.relpath(LOCK_PNG, ROOT))
+    for path, data in ((LOCK_PNG, lock_png()), (SHADE_PNG, shade_png())):
+        with open(path, "wb") as fh:
+            fh.write(data)
+        print("wrote %s" % os.path.relpath(path, ROOT))
 
 
 if __name__ == "__main__":

@@ -24,7 +24,8 @@ def bake(occluders):
     cornerOcclusion: the share of points in a small cube round the corner (those outside the box
     itself) that lie in the ground or in another box. Darkens the foot of walls, corners where
     walls meet and the tops of walls under a roof's overhang; the renderer blends it across.
-    `occluders`: (form as for inside(), the MeshRenderer dict to write into, whether a cube)."""
+    `occluders`: (form as for inside(), the MeshRenderer dict to write into or None for a shape
+    that only shades others, whether a cube)."""
     grid = {}
     for index, (form, _, _) in enumerate(occluders):
         cx, cz, hx, hz = form[0], form[1], form[2], form[3]
@@ -34,6 +35,8 @@ def bake(occluders):
                 grid.setdefault((gx, gz), []).append(index)
     steps = [AO_REACH * (k + 0.5) / 2 for k in range(-2, 2)]  # 4 per axis, none on the corner's planes
     for index, (form, renderer, is_cube) in enumerate(occluders):
+        if renderer is None:
+            continue
         cx, cz, hx, hz, yaw, y0, y1 = form
         c, s = math.cos(math.radians(yaw)), math.sin(math.radians(yaw))
         values = []
