@@ -26,7 +26,7 @@ SCENES = os.path.join(ROOT, "content", "scenes")
 LOCK_PNG = os.path.join(ROOT, "content", "textures", "lock.png")
 SHADE_PNG = os.path.join(ROOT, "content", "textures", "menu_shade.png")
 # The home screen's shade (shade_png): everywhere, behind the title, toward the edges.
-SHADE_BASE, SHADE_TITLE, SHADE_EDGE = 0.1, 0.5, 0.25
+SHADE_BASE, SHADE_TITLE, SHADE_EDGE = 0.08, 0.5, 0.2
 
 LEVELS = 60
 LEVELS_PER_PAGE = 20
@@ -164,7 +164,7 @@ def camera(pos, rot):
 
 # ---- the menu's backdrop: a corner of the village at the harbour road, late in the afternoon ------
 
-MENU_CAMERA = ((0, 1.45, -1.6), (1.5, 0, 0))
+MENU_CAMERA = ((0, 1.45, -1.6), (-1.5, 0, 0))
 # The sun low in the upper left of the view (degrees: how far it stands over the horizon, and left
 # of the view): the house fronts on the right of the road face it and catch the warm light, the
 # sandbag post on the left stands against the bright sky, and the long shadows fall toward the
@@ -181,10 +181,11 @@ T = "textures/"
 occluders = []
 
 
-def prop(name, pos, size, color, tex=None, tile=None, yaw=0.0, mesh="cube", cast=True):
+def prop(name, pos, size, color, tex=None, tile=None, yaw=0.0, mesh="cube", cast=True, occlude=None):
     """A backdrop box (or other primitive) on its centre `pos`, `size` in metres, turned `yaw`
     degrees about y; a cube's texture repeats every `tile` metres, a round mesh's about that often
-    round and up. Cubes and cylinders that cast take part in the corner occlusion."""
+    round and up. Cubes and cylinders take part in the corner occlusion (`occlude`, by default
+    when they cast a shadow)."""
     tiling = None
     if tex and mesh != "cube":
         tiling = [max(1, round(max(size[0], size[2]) * 3.0 / tile)), max(1, round(size[1] / tile))]
@@ -192,26 +193,63 @@ def prop(name, pos, size, color, tex=None, tile=None, yaw=0.0, mesh="cube", cast
     node = box(name, pos, drawn, color, rot=(0, yaw, 0) if yaw else (0, 0, 0), mesh=mesh,
                tex=T + tex + ".png" if tex else None, tiling=tiling,
                world_tile=tile if tex and mesh == "cube" else None, cast=cast)
-    if cast and mesh in ("cube", "cylinder") and min(size) >= 0.1:
+    if (cast if occlude is None else occlude) and mesh in ("cube", "cylinder") and min(size) >= 0.1:
         form = (pos[0], pos[2], size[0] / 2, size[2] / 2, yaw, pos[1] - size[1] / 2, pos[1] + size[1] / 2)
         occluders.append((form, node["components"][0], mesh == "cube"))
     return node
 
 
-def slab(name, x0, z0, x1, z1, color, tex, tile, y=0.01):
-    """A flat patch on the ground (road, yard, grass): no shadow worth its place in the map."""
-    return prop(name, ((x0 + x1) / 2, y, (z0 + z1) / 2), (abs(x1 - x0), 0.02, abs(z1 - z0)), color, tex, tile,
-                cast=False)
+def ground(patches, extent, fill):
+    """The ground as flat slabs that do not overlap (a software renderer pays for every layer of
+    pixels): the `patches` (name, x0, z0, x1, z1, colour, texture, tile, top), the first one listed
+    winning where they meet, and `fill` (the same without the rectangle) over the rest of
+    `extent` (x0, z0, x1, z1). Each slab reaches from under the ground to its top; none casts a
+    shadow worth its place in the map."""
+    xs = sorted({extent[0], extent[2]} | {v for p in patches for v in (p[1], p[3])})
+    zs = sorted({extent[1], extent[3]} | {v for p in patches for v in (p[2], p[4])})
+
+    def owner(x, z):
+        return next((i for i, p in enumerate(patches) if p[1] < x < p[3] and p[2] < z < p[4]), -1)
+
+    # Runs along z within each column, then runs of equal columns along x.
+    strips = []
+    for x0, x1 in zip(xs, xs[1:]):
+        col, start = [], 0
+        owners = [owner((x0 + x1) / 2, (z0 + z1) / 2) for z0, z1 in zip(zs, zs[1:])]
+        for k in range(1, len(owners) + 1):
+            if k == len(owners) or owners[k] != owners[start]:
+                col.append((zs[start], zs[k], owners[start]))
+                start = k
+        strips.append(((x0, x1), col))
+    pieces = []
+    for (x0, x1), col in strips:
+        for z0, z1, who in col:
+            last = next((pc for pc in pieces if pc[1] == x0 and pc[2:] == [z0, z1, who]), None)
+            if last:
+                last[1] = x1
+            else:
+                pieces.append([x0, x1, z0, z1, who])
+    nodes, used = [], {}
+    for x0, x1, z0, z1, who in pieces:
+        name, colour, tex, tile, top = fill if who < 0 else patches[who][0:1] + patches[who][5:]
+        used[name] = used.get(name, 0) + 1
+        label = name if used[name] == 1 else "%s%d" % (name, used[name])
+        nodes.append(prop(label, ((x0 + x1) / 2, (top - 0.1) / 2, (z0 + z1) / 2),
+                          (x1 - x0, top + 0.1, z1 - z0), colour, tex, tile, cast=False))
+    return nodes
 
 
 def house(name, front_x, z0, z1, depth, height, color, roof, tex="plaster", tile=3.0, door=True):
-    """A house on the right of the road, its front (door, windows) facing the road at `front_x`."""
+    """A house on the right of the road, its front (door, windows) facing the road at `front_x`.
+    The sun stands over the road, so its shadow falls behind it where no one sees it: it casts
+    none, which keeps the shadow map to the props."""
     length = z1 - z0
     cz = (z0 + z1) / 2
     wall = tuple(0.85 + c * 0.15 for c in color) if tex in ("brick", "wood") else color
-    nodes = [prop(name, (front_x + depth / 2, height / 2, cz), (depth, height, length), wall, tex, tile),
+    nodes = [prop(name, (front_x + depth / 2, height / 2, cz), (depth, height, length), wall, tex, tile,
+                  cast=False, occlude=True),
              prop(name + "Roof", (front_x + depth / 2, height + 0.15, cz), (depth + 0.6, 0.3, length + 0.6), roof,
-                  "metal_corrugated", 2.6)]
+                  "metal_corrugated", 2.6, cast=False, occlude=True)]
     face = front_x - 0.03
     if door:
         nodes.append(prop(name + "Door", (face, 1.1, cz - length * 0.22), (0.06, 2.2, 1.2), (0.55, 0.42, 0.34),
@@ -255,6 +293,8 @@ def parked_car(name, x, z, yaw, color):
             part = json.loads(json.dumps(child))
             if part["name"] in ("Body", "Cabin"):
                 part["components"][0]["material"]["color"] = list(color) + [1]
+            else:
+                part["components"][0]["castShadows"] = False  # inside the body's shadow
             parts.append(part)
         elif comps == ["WheelCollider"]:
             side = 1 if child["position"][0] > 0 else -1
@@ -279,12 +319,12 @@ def backdrop():
     left, warehouses and trees far off under the low sun. The middle of the view, behind the
     buttons, is the road's far end and the sky."""
     del occluders[:]
-    n = [prop("Ground", (0, -0.05, 40), (160, 0.1, 160), (0.92, 0.86, 0.78), "dirt", 4.0, cast=False)]
-    n.append(slab("Road", -2.6, -4, 2.6, 120, (1, 1, 1), "road", 4.0))
-    n.append(slab("Pavement", 2.6, 2, 5.8, 60, CONCRETE, "concrete", 3.0, y=0.06))
-    n.append(slab("Yard", -12, 1, -2.6, 24, (0.85, 0.83, 0.8), "concrete", 3.0, y=0.02))
-    n.append(slab("GrassLeft", -60, 26, -2.6, 100, (0.9, 0.95, 0.85), "grass", 4.0))
-    n.append(slab("GrassRight", 11, 40, 70, 110, (0.9, 0.95, 0.85), "grass", 4.0))
+    n = ground([("Road", -2.6, -4, 2.6, 120, (1, 1, 1), "road", 4.0, 0.0),
+                ("Pavement", 2.6, 2, 5.8, 60, CONCRETE, "concrete", 3.0, 0.12),
+                ("Yard", -12, 1, -2.6, 24, (0.85, 0.83, 0.8), "concrete", 3.0, 0.02),
+                ("GrassLeft", -60, 26, -2.6, 100, (0.9, 0.95, 0.85), "grass", 4.0, 0.0),
+                ("GrassRight", 11, 40, 70, 110, (0.9, 0.95, 0.85), "grass", 4.0, 0.0)],
+               (-80, -4, 80, 120), ("Ground", (0.92, 0.86, 0.78), "dirt", 4.0, 0.0))
 
     # The house fronts on the right, in the sun.
     n += house("HouseA", 5.8, 5, 13, 6, 4.2, PLASTER[0], ROOF[0])
@@ -309,6 +349,7 @@ def backdrop():
     n.append(container("ContainerB", -10.4, 13.2, 88, CONTAINER[1], y=2.6))
     n.append(container("ContainerC", -6.5, 19.0, 12, CONTAINER[2]))
     n.append(container("ContainerD", -13.0, 22.0, 80, CONTAINER[3]))
+    n.append(container("ContainerE", -16.6, 13.6, 92, CONTAINER[4]))
 
     # Far off: a warehouse and a tower at the end of the road, trees on the fields.
     n.append(prop("Warehouse", (-24, 4, 48), (20, 8, 12), (0.62, 0.64, 0.66), "metal_corrugated", 2.6, yaw=8,
@@ -562,7 +603,7 @@ def level_canvas():
 def menu_scene():
     # Late afternoon: a deep blue overhead over a warm haze at the horizon, clouds drifting, the
     # far houses fading into the haze.
-    env = lighting([0.2, 0.42, 0.8, 1], [0.95, 0.86, 0.72, 1], ambient=(0.4, 0.42, 0.5),
+    env = lighting([0.2, 0.42, 0.84, 1], [0.9, 0.86, 0.8, 1], ambient=(0.4, 0.42, 0.5),
                    sky_bottom=(0.45, 0.4, 0.34), clouds=True, fog=((0.86, 0.76, 0.64), 35, 170))
     # The light travels away from the sun: toward the camera and to the right.
     light = sun((SUN_ELEVATION, 180 - SUN_LEFT, 0), SUN_COLOUR, 1.6, 0.8)
