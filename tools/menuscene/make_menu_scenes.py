@@ -122,7 +122,7 @@ def canvas(name, sort, children, active=True):
 # ---- 3D ----------------------------------------------------------------------------------------
 
 def box(name, pos, size, color, rot=(0, 0, 0), mesh="cube", tex=None, tiling=None, world_tile=None, cast=True):
-    material = {"color": [round(c, 3) for c in color] + ([1] if len(color) == 3 else [])}
+    material = {"color": list(color) + ([1] if len(color) == 3 else [])}
     if tex:
         material["mainTexture"] = tex
         if world_tile:
@@ -133,8 +133,8 @@ def box(name, pos, size, color, rot=(0, 0, 0), mesh="cube", tex=None, tiling=Non
     renderer = {"type": "MeshRenderer", "mesh": "primitive:" + mesh, "material": material}
     if not cast:
         renderer["castShadows"] = False
-    return {"name": name, "position": [round(p, 3) for p in pos], "rotation": list(rot),
-            "scale": [round(v, 3) for v in size], "components": [renderer]}
+    return {"name": name, "position": list(pos), "rotation": list(rot), "scale": list(size),
+            "components": [renderer]}
 
 
 def lighting(sky_top, sky_horizon, ambient=(0.5, 0.52, 0.58), sky_bottom=(0.35, 0.35, 0.33), clouds=False, fog=None):
@@ -190,7 +190,8 @@ def prop(name, pos, size, color, tex=None, tile=None, yaw=0.0, mesh="cube", cast
     if tex and mesh != "cube":
         tiling = [max(1, round(max(size[0], size[2]) * 3.0 / tile)), max(1, round(size[1] / tile))]
     drawn = size if mesh != "cylinder" else (size[0], size[1] / 2, size[2])
-    node = box(name, pos, drawn, color, rot=(0, yaw, 0) if yaw else (0, 0, 0), mesh=mesh,
+    node = box(name, [round(p, 3) for p in pos], [round(v, 3) for v in drawn], [round(c, 3) for c in color],
+               rot=(0, yaw, 0) if yaw else (0, 0, 0), mesh=mesh,
                tex=T + tex + ".png" if tex else None, tiling=tiling,
                world_tile=tile if tex and mesh == "cube" else None, cast=cast)
     if (cast if occlude is None else occlude) and mesh in ("cube", "cylinder") and min(size) >= 0.1:
