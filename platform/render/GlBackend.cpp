@@ -5,6 +5,7 @@
 // on screen.
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstddef>
 #include <optional>
@@ -493,6 +494,7 @@ GLuint Link(GlFlavour flavour, const std::string& vertex, const std::string& fra
 /// A linked program with its uniform locations looked up once by name.
 struct Program {
     GLuint id = 0;
+    bool broken = false;  // a lazily linked variant that did not link: its full sibling draws instead
     mutable std::unordered_map<std::string, GLint> locations;
     GLint Loc(const char* name) const {
         auto it = locations.find(name);
@@ -657,7 +659,15 @@ private:
     const GpuTerrain* TerrainFor(const std::shared_ptr<const TerrainData>& terrain);
     void EnsureLayerArray(GpuTerrain& g, const TerrainData& d);
     void UploadInstances(const RenderFrame& frame);
-    void DrawBatches(const std::vector<RenderBatch>& batches, const Program& program, bool material);
+    /// The batches of the main pass (material) or the shadow pass, each by the mesh program
+    /// variant it needs (MeshProgram), with that variant's frame uniforms set on first use.
+    void DrawBatches(const RenderFrame& frame, const std::vector<RenderBatch>& batches, bool material);
+    /// Mesh program variants by the per-vertex work they keep (kSkinned, kOccluded): llvmpipe runs
+    /// a vertex shader's bone lookups and corner-occlusion mix for every vertex whether a batch
+    /// uses them or not, so batches that need neither take a variant compiled without them. The
+    /// depth programs differ by kSkinned only. Lean variants are linked on first use.
+    const Program& MeshProgram(int quality, int variant, bool depth);
+    void SetDepthUniforms(const Program& p, const RenderFrame& frame);
     void DrawTerrains(const RenderFrame& frame, const Program& program, bool shadowPass);
     void SetFrameUniforms(const Program& p, const RenderFrame& frame);
     void ShadowPass(const RenderFrame& frame);
@@ -671,13 +681,15 @@ private:
     GLuint FinalTarget() const { return _toWindow ? 0 : _fbo; }
     void DrawInto(const RenderFrame& frame, const UiDrawList& ui, bool toWindow);
     GLuint MakeTexture(int width, int height, const std::uint8_t* rgba, bool repeat, bool srgb = false);
-    const Program& Lit(const RenderFrame& frame) const { return _litQuality[std::clamp(frame.quality, 0, 2)]; }
     const Program& TerrainProgram(const RenderFrame& frame) const {
         return _terrainQuality[std::clamp(frame.quality, 0, 2)];
     }
 
     Window& _window;
     Program _litQuality[3], _terrainQuality[3], _depth, _sky, _particle, _ui, _upscale;
+    static constexpr int kSkinned = 1, kOccluded = 2, kFullVariant = kSkinned | kOccluded;
+    Program _litLean[3][kFullVariant], _depthLean;  // by variant; the full ones are above
+    std::string _measureDefines;                    // the NO_... switches of featuresOff
     GLuint _instanceVbo = 0;
     std::size_t _instanceCapacity = 0;
     GLuint _boneTexture = 0;
@@ -744,10 +756,17 @@ bool GlBackend::Init() {
         {RenderFeature::CornerOcclusion, "NO_OCCLUSION"},    {RenderFeature::Bones, "NO_BONES"}};
     for (const auto& [feature, name] : kSwitches)
         if (_featuresOff & RenderFeatureBit(feature)) off += std::string("#define ") + name + " 1\n";
+    _measureDefines = off;
+    // A terrain has neither bones nor baked occlusion.
+    std::string terrainOff = off;
+    for (const char* name : {"NO_BONES", "NO_OCCLUSION"})
+        if (terrainOff.find(name) == std::string::npos) terrainOff += std::string("#define ") + name + " 1\n";
     for (int q = 0; q < 3; ++q) {
         const std::string quality = off + "#define QUALITY " + std::to_string(q) + "\n";
         _litQuality[q].id = Link(flavour, meshVertex, lit, "lit", quality);
-        _terrainQuality[q].id = Link(flavour, meshVertex, lit, "terrain", quality + "#define TERRAIN 1\n");
+        _terrainQuality[q].id =
+            Link(flavour, meshVertex, lit, "terrain",
+                 terrainOff + "#define QUALITY " + std::to_string(q) + "\n#define TERRAIN 1\n");
         if (!_litQuality[q].id || !_terrainQuality[q].id) return false;
     }
     _depth.id = Link(flavour, meshVertex, kDepthFragment, "depth", off + "#define QUALITY 0\n");
@@ -848,9 +867,13 @@ GlBackend::~GlBackend() {
         glDeleteTextures(1, &t.splat);
         glDeleteTextures(1, &t.layers);
     }
-    for (Program* p : {&_litQuality[0], &_litQuality[1], &_litQuality[2], &_terrainQuality[0], &_terrainQuality[1],
-                       &_terrainQuality[2], &_depth, &_sky, &_particle, &_ui, &_upscale})
+    for (Program* p :
+         {&_litQuality[0], &_litQuality[1], &_litQuality[2], &_terrainQuality[0], &_terrainQuality[1],
+          &_terrainQuality[2], &_depth, &_depthLean, &_sky, &_particle, &_ui, &_upscale})
         if (p->id) glDeleteProgram(p->id);
+    for (auto& quality : _litLean)
+        for (Program& p : quality)
+            if (p.id) glDeleteProgram(p.id);
     const GLuint buffers[] = {_instanceVbo, _particleVbo, _uiVbo};
     glDeleteBuffers(3, buffers);
     const GLuint arrays[] = {_emptyVao, _particleVao, _uiVao};
@@ -1204,10 +1227,52 @@ void GlBackend::UploadBones(const RenderFrame& frame) {
     glActiveTexture(GL_TEXTURE0);
 }
 
-void GlBackend::DrawBatches(const std::vector<RenderBatch>& batches, const Program& program, bool material) {
+const Program& GlBackend::MeshProgram(int quality, int variant, bool depth) {
+    quality = std::clamp(quality, 0, 2);
+    variant &= depth ? kSkinned : kFullVariant;
+    Program& full = depth ? _depth : _litQuality[quality];
+    if (variant == (depth ? kSkinned : kFullVariant)) return full;
+    Program& lean = depth ? _depthLean : _litLean[quality][variant];
+    if (!lean.id && !lean.broken) {
+        std::string defines = _measureDefines;
+        const auto leaveOut = [&](const char* name) {
+            if (defines.find(name) == std::string::npos) defines += std::string("#define ") + name + " 1\n";
+        };
+        if (!(variant & kSkinned)) leaveOut("NO_BONES");
+        if (!(variant & kOccluded)) leaveOut("NO_OCCLUSION");
+        const std::string vertex = std::string(kColourChunk) + kMeshVertex;
+        if (depth) {
+            lean.id = Link(_window.Flavour(), vertex, kDepthFragment, "depth", defines + "#define QUALITY 0\n");
+        } else {
+            lean.id = Link(_window.Flavour(), vertex, std::string(kColourChunk) + kLitFragment, "lit",
+                           defines + "#define QUALITY " + std::to_string(quality) + "\n");
+        }
+        lean.broken = !lean.id;
+    }
+    return lean.id ? lean : full;
+}
+
+void GlBackend::DrawBatches(const RenderFrame& frame, const std::vector<RenderBatch>& batches, bool material) {
+    const Program* current = nullptr;
+    std::array<const Program*, kFullVariant + 1> ready{};  // frame uniforms set in this pass
     for (const RenderBatch& batch : batches) {
         const GpuMesh* mesh = MeshFor(batch.mesh);
         if (!mesh || mesh->indexCount == 0) continue;
+        const int variant = (batch.bonesPerInstance > 0 ? kSkinned : 0) | (batch.occlusion ? kOccluded : 0);
+        const Program& program = MeshProgram(frame.quality, variant, !material);
+        if (&program != current) {
+            current = &program;
+            const auto slot = std::find(ready.begin(), ready.end(), &program);
+            if (slot != ready.end()) {
+                glUseProgram(program.id);
+            } else {
+                if (material)
+                    SetFrameUniforms(program, frame);
+                else
+                    SetDepthUniforms(program, frame);
+                *std::find(ready.begin(), ready.end(), nullptr) = &program;
+            }
+        }
         glBindVertexArray(mesh->vao);
         glBindBuffer(GL_ARRAY_BUFFER, _instanceVbo);
         const std::size_t base = batch.firstInstance * sizeof(RenderInstance);
@@ -1347,6 +1412,16 @@ void GlBackend::SetFrameUniforms(const Program& p, const RenderFrame& frame) {
     p.Int("uLayers", static_cast<int>(kLayerArrayUnit));
 }
 
+void GlBackend::SetDepthUniforms(const Program& p, const RenderFrame& frame) {
+    glUseProgram(p.id);
+    p.Mat4("uViewProjection", frame.shadowViewProjection);
+    p.Mat4("uShadowMatrix", frame.shadowViewProjection);
+    p.Float("uNormalBias", 0.0f);
+    p.Int("uBones", static_cast<int>(kBoneUnit));
+    p.Vec4("uUvTransform", {1, 1, 0, 0});
+    p.Float("uWorldTile", 0.0f);
+}
+
 void GlBackend::ShadowPass(const RenderFrame& frame) {
     glBindFramebuffer(GL_FRAMEBUFFER, _shadowFbo);
     glViewport(0, 0, _shadowSize, _shadowSize);
@@ -1362,17 +1437,12 @@ void GlBackend::ShadowPass(const RenderFrame& frame) {
     glFrontFace(GL_CW);
     glEnable(GL_POLYGON_OFFSET_FILL);
     glPolygonOffset(1.5f, 2.0f);
-    glUseProgram(_depth.id);
-    _depth.Mat4("uViewProjection", frame.shadowViewProjection);
-    _depth.Mat4("uShadowMatrix", frame.shadowViewProjection);
-    _depth.Float("uNormalBias", 0.0f);
-    _depth.Int("uBones", static_cast<int>(kBoneUnit));
-    _depth.Vec4("uUvTransform", {1, 1, 0, 0});
-    _depth.Float("uWorldTile", 0.0f);
-    DrawBatches(frame.shadowBatches, _depth, false);
+    DrawBatches(frame, frame.shadowBatches, false);
     // A terrain is an open surface seen from above: both faces.
     glDisable(GL_CULL_FACE);
-    DrawTerrains(frame, _depth, true);
+    const Program& terrainDepth = MeshProgram(frame.quality, 0, true);
+    SetDepthUniforms(terrainDepth, frame);
+    DrawTerrains(frame, terrainDepth, true);
     glDisable(GL_POLYGON_OFFSET_FILL);
     glCullFace(GL_BACK);
 }
@@ -1563,8 +1633,7 @@ void GlBackend::DrawInto(const RenderFrame& frame, const UiDrawList& ui, bool to
         glBindTexture(GL_TEXTURE_2D, _shadowMap);
         // Uploads bind to the active unit: keep it off the shadow map's.
         glActiveTexture(GL_TEXTURE0);
-        SetFrameUniforms(Lit(frame), frame);
-        DrawBatches(frame.batches, Lit(frame), true);
+        DrawBatches(frame, frame.batches, true);
         if (!frame.terrains.empty()) {
             SetFrameUniforms(TerrainProgram(frame), frame);
             DrawTerrains(frame, TerrainProgram(frame), false);

@@ -39,6 +39,7 @@ struct RenderBatch {
     float worldTile = 0.0f;                       // metres per repeat over each face; 0: mesh uv
     float emission = 0.0f;                        // own light: the albedo at this strength
     bool receiveShadows = true;
+    bool occlusion = false;  // its instances carry baked corner occlusion (else it is 1 everywhere)
     std::uint32_t firstInstance = 0;
     std::uint32_t instanceCount = 0;
     /// Skinned batches: instance i's bones are bones[firstBone + i * bonesPerInstance ...]; the

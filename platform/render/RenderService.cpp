@@ -81,6 +81,12 @@ RenderInstance MakeInstance(const Matrix4x4& m, Color c, const std::vector<float
     return out;
 }
 
+/// True when baked corner occlusion darkens some corner (MakeInstance's values below 1).
+bool HasOcclusion(const std::vector<float>& occlusion) {
+    return occlusion.size() == 8 &&
+           std::any_of(occlusion.begin(), occlusion.end(), [](float o) { return o < 1.0f; });
+}
+
 struct Pending {
     const Mesh* mesh;
     const Texture* texture;
@@ -88,6 +94,7 @@ struct Pending {
     float worldTile;  // 0: the mesh's uv
     float emission;
     bool receive;
+    bool occlusion;                        // baked corner occlusion (MeshRenderer::cornerOcclusion)
     const std::shared_ptr<Mesh>* meshRef;  // the renderer's or the mark's, alive while the frame is built
     const std::shared_ptr<Texture>* textureRef;
     std::uint32_t instance;
@@ -98,7 +105,7 @@ struct Pending {
 
 auto KeyOf(const Pending& p) {
     return std::make_tuple(p.mesh, p.texture, p.uv.x, p.uv.y, p.uv.z, p.uv.w, p.worldTile, p.emission,
-                           p.receive, p.boneCount);
+                           p.receive, p.occlusion, p.boneCount);
 }
 
 /// Sorts pending draws by mesh and material and turns runs of equal keys into batches whose
@@ -124,6 +131,7 @@ void MakeBatches(std::vector<Pending>& pending, const std::vector<RenderInstance
         batch.worldTile = first.worldTile;
         batch.emission = first.emission;
         batch.receiveShadows = first.receive;
+        batch.occlusion = first.occlusion;
         batch.firstInstance = static_cast<std::uint32_t>(frame.instances.size());
         batch.firstBone = static_cast<std::uint32_t>(frame.bones.size());
         batch.bonesPerInstance = first.boneCount;
@@ -215,6 +223,7 @@ void AddDecals(World& world, const Camera& camera, const RenderMath::Frustum& vi
                         0.0f,
                         0.0f,
                         true,
+                        false,
                         &p.decal->mesh,
                         nullptr,
                         index,
@@ -241,6 +250,7 @@ void AddPieces(World& world, const RenderMath::Frustum& view, Vector3 eye,
                         0.0f,
                         0.0f,
                         true,
+                        false,
                         &p.mesh,
                         nullptr,
                         index,
@@ -428,6 +438,7 @@ void RenderService::BuildFrame(RenderFrame& frame) {
                         material.mainTexture ? std::max(0.0f, material.worldTile) : 0.0f,
                         std::max(0.0f, material.emission),
                         r->receiveShadows,
+                        HasOcclusion(r->cornerOcclusion),
                         &r->mesh,
                         &r->MainTexture(),
                         index,
@@ -442,6 +453,7 @@ void RenderService::BuildFrame(RenderFrame& frame) {
                                0.0f,
                                0.0f,
                                true,
+                               false,
                                &r->mesh,
                                nullptr,
                                index,
