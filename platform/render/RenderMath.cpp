@@ -49,6 +49,18 @@ bool Frustum::Intersects(Vector3 centre, Vector3 extents) const {
     return true;
 }
 
+bool Frustum::IntersectsSwept(Vector3 centre, Vector3 extents, Vector3 direction) const {
+    for (const Vector4& p : planes) {
+        // Moving toward the inside of this plane, the box gets there sooner or later.
+        if (p.x * direction.x + p.y * direction.y + p.z * direction.z > 0.0f) continue;
+        const float distance = p.x * centre.x + p.y * centre.y + p.z * centre.z + p.w;
+        const float reach =
+            std::fabs(p.x) * extents.x + std::fabs(p.y) * extents.y + std::fabs(p.z) * extents.z;
+        if (distance + reach < 0.0f) return false;
+    }
+    return true;
+}
+
 void TransformBounds(const Matrix4x4& m, Vector3 localMin, Vector3 localMax, Vector3& centre,
                      Vector3& extents) {
     const Vector3 c = (localMin + localMax) * 0.5f;

@@ -24,6 +24,9 @@ struct Frustum {
     static Frustum FromClip(const Matrix4x4& worldToClip);
     /// False only when the box lies wholly outside one plane (a conservative test).
     bool Intersects(Vector3 centre, Vector3 extents) const;
+    /// False only when the box, moved any distance along `direction`, stays wholly outside one
+    /// plane: a caster whose shadow (cast along the light's direction) cannot fall inside.
+    bool IntersectsSwept(Vector3 centre, Vector3 extents, Vector3 direction) const;
 };
 
 /// The world box around a local box transformed by `m`, as centre and half extents.

@@ -423,7 +423,9 @@ void RenderService::BuildFrame(RenderFrame& frame) {
             RenderMath::TransformBounds(model, b.min, b.max, centre, extents);
         }
         const bool visible = view.Intersects(centre, extents);
-        const bool caster = shadows && r->castShadows && shadowBox.Intersects(centre, extents);
+        // A caster counts when it is inside the shadow map's box and its shadow can reach the view.
+        const bool caster = shadows && r->castShadows && shadowBox.Intersects(centre, extents) &&
+                            view.IntersectsSwept(centre, extents, frame.lightDirection);
         if (!visible && !caster) {
             scratchBones.resize(firstBone);
             continue;

@@ -105,7 +105,7 @@ TEST_F(RenderServiceTest, ShadowCastersOutsideTheViewStillCastButOnlyNearTheView
     sun->SetEulerAngles({90, 0, 0});  // straight down
     auto* light = sun->AddComponent<Engine::Light>();
     Add({0, 0, 10}, cube);
-    Add({0, 0, -5}, cube);    // behind the camera, but its shadow can fall into the view
+    Add({0, 30, 10}, cube);   // above the view: its shadow falls into it
     Add({0, 0, -400}, cube);  // nowhere near
     Add({0, 0, 12}, cube)->castShadows = false;
     const auto& stats = Frame();
@@ -116,6 +116,35 @@ TEST_F(RenderServiceTest, ShadowCastersOutsideTheViewStillCastButOnlyNearTheView
     light->shadows = Engine::LightShadows::None;
     EXPECT_FALSE(Frame().shadowPass);
     EXPECT_EQ(service->Stats().shadowCasters, 0);
+}
+
+// A caster outside the view is drawn into the shadow map only when its shadow, cast along the
+// light's direction, can reach the view (the camera looks along +z from the origin).
+TEST_F(RenderServiceTest, ACasterOutsideTheViewCastsOnlyWhenItsShadowCanFallIntoIt) {
+    struct Case {
+        const char* what;
+        Vector3 sunAngles;
+        Vector3 position;
+        bool casts;
+    };
+    const Case cases[] = {
+        {"behind, a low sun shining forward", {20, 0, 0}, {0, 0, -5}, true},
+        // Falling more steeply than the bottom of the view, its shadow stays below it.
+        {"behind, a high sun shining forward", {45, 0, 0}, {0, 0, -5}, false},
+        {"behind, the sun straight down", {90, 0, 0}, {0, 0, -5}, false},
+        {"behind, the sun shining back toward the camera", {45, 180, 0}, {0, 0, -5}, false},
+        {"left of the view, the sun shining to the right", {45, 90, 0}, {-40, 0, 20}, true},
+        {"left of the view, the sun shining to the left", {45, -90, 0}, {-40, 0, 20}, false},
+        {"in the view, whatever the sun", {45, 180, 0}, {0, 0, 10}, true},
+    };
+    Engine::Node* sun = world.CreateNode("Sun");
+    sun->AddComponent<Engine::Light>();
+    for (const Case& c : cases) {
+        sun->SetEulerAngles(c.sunAngles);
+        Engine::MeshRenderer* r = Add(c.position, cube);
+        EXPECT_EQ(Frame().shadowCasters, c.casts ? 1 : 0) << c.what;
+        world.DestroyImmediate(&r->GetNode());
+    }
 }
 
 TEST_F(RenderServiceTest, WithoutAMainCameraNothingIsDrawnAndHeadlessHasNoScreenshot) {
