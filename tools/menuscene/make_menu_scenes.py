@@ -165,12 +165,13 @@ def camera(pos, rot):
 # ---- the menu's backdrop: a corner of the village at the harbour road, late in the afternoon ------
 
 MENU_CAMERA = ((0, 1.45, -1.6), (-1.5, 0, 0))
-# The sun low in the upper left of the view (degrees: how far it stands over the horizon, and left
-# of the view): the house fronts on the right of the road face it and catch the warm light, the
-# sandbag post on the left stands against the bright sky, and the long shadows fall toward the
-# camera.
+# The sun low behind the camera's left shoulder (degrees: how far it stands over the horizon, and
+# how far round to the left of the view's direction): the house fronts on the right of the road
+# face it and catch the warm light, and the long shadows of the post and the containers on the left
+# fall across the road.
 SUN_ELEVATION, SUN_LEFT = 17.0, 122.0
 SUN_COLOUR = (1.0, 0.8, 0.58)
+KERB = 0.12  # metres the pavement stands over the road
 
 PLASTER = [(0.80, 0.74, 0.62), (0.78, 0.66, 0.56), (0.70, 0.72, 0.74), (0.84, 0.80, 0.72)]
 ROOF = [(0.45, 0.22, 0.18), (0.30, 0.32, 0.36), (0.40, 0.36, 0.30)]
@@ -321,7 +322,9 @@ def backdrop():
     buttons, is the road's far end and the sky."""
     del occluders[:]
     n = ground([("Road", -2.6, -4, 2.6, 120, (1, 1, 1), "road", 4.0, 0.0),
-                ("Pavement", 2.6, 2, 5.8, 60, CONCRETE, "concrete", 3.0, 0.12),
+                ("Pavement", 2.6, 12, 5.8, 60, CONCRETE, "concrete", 3.0, KERB),
+                ("PavementNear", 2.6, -4, 5.8, 5.5, CONCRETE, "concrete", 3.0, KERB),
+                ("LayBy", 2.6, 5.5, 5.8, 12, (1, 1, 1), "road", 4.0, 0.0),
                 ("Yard", -12, 1, -2.6, 24, (0.85, 0.83, 0.8), "concrete", 3.0, 0.02),
                 ("GrassLeft", -60, 26, -2.6, 100, (0.9, 0.95, 0.85), "grass", 4.0, 0.0),
                 ("GrassRight", 11, 40, 70, 110, (0.9, 0.95, 0.85), "grass", 4.0, 0.0)],
@@ -332,9 +335,10 @@ def backdrop():
     n += house("HouseB", 6.2, 13.6, 23, 7, 6.0, PLASTER[2], ROOF[1], "brick", 2.0)
     n += house("HouseC", 5.8, 23.6, 31, 6, 3.8, PLASTER[1], ROOF[2])
     n += house("HouseD", 6.4, 31.6, 40, 8, 5.0, PLASTER[3], ROOF[0], door=False)
-    n.append(parked_car("ParkedCar", 3.9, 9.0, 4, (0.24, 0.32, 0.42)))
-    n.append(prop("Barrel", (3.3, 0.45, 3.4), (0.6, 0.9, 0.6), (0.9, 0.75, 0.65), "metal_rust", 1.5, mesh="cylinder"))
-    n.append(prop("CrateR", (4.4, 0.4, 4.6), (0.8, 0.8, 0.8), (0.92, 0.86, 0.78), "wood", 1.2, yaw=15))
+    n.append(parked_car("ParkedCar", 3.9, 9.0, 4, (0.24, 0.32, 0.42)))  # in the lay-by
+    n.append(prop("Barrel", (3.3, KERB + 0.45, 3.4), (0.6, 0.9, 0.6), (0.9, 0.75, 0.65), "metal_rust", 1.5,
+                  mesh="cylinder"))
+    n.append(prop("CrateR", (4.4, KERB + 0.4, 4.6), (0.8, 0.8, 0.8), (0.92, 0.86, 0.78), "wood", 1.2, yaw=15))
 
     # The sandbag post on the left with its guard, a barrel and crates; containers behind.
     n.append(prop("SandbagsA", (-3.2, 0.5, 7.0), (3.2, 1.0, 0.8), (0.95, 0.92, 0.86), "sandbag", 0.8, yaw=-15))
