@@ -8,10 +8,12 @@
 #include <array>
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <unordered_map>
 #include <utility>
+#include <vector>
 
 #include "platform/core/FrameProfiler.h"
 #include "platform/core/Log.h"
@@ -556,6 +558,44 @@ void SetVertexLayout() {
     glVertexAttribPointer(3, 4, GL_FLOAT, GL_FALSE, kVertexStride, Offset(8 * sizeof(float)));
 }
 
+/// Uploads an RGBA8 image (`layers` images one after another for an array texture) with its
+/// whole mipmap chain, each level the mean of 2x2 texels of the one above. Built here rather than
+/// by glGenerateMipmap: a software renderer draws the levels as a render pass and afterwards
+/// treats the texture as a target it must finish drawing before a later pass may sample it, which
+/// made the main pass wait for the pixels drawn before it every frame.
+void UploadWithMipmaps(GLenum target, int width, int height, int layers, const std::uint8_t* rgba) {
+    std::vector<std::uint8_t> level(rgba, rgba + static_cast<std::size_t>(width) * height * layers * 4);
+    std::vector<std::uint8_t> next;
+    int w = width, h = height;
+    for (GLint l = 0;; ++l) {
+        if (target == GL_TEXTURE_2D_ARRAY)
+            glTexImage3D(target, l, GL_RGBA8, w, h, layers, 0, GL_RGBA, GL_UNSIGNED_BYTE, level.data());
+        else
+            glTexImage2D(target, l, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, level.data());
+        if (w == 1 && h == 1) return;
+        const int nw = std::max(1, w / 2), nh = std::max(1, h / 2);
+        next.resize(static_cast<std::size_t>(nw) * nh * layers * 4);
+        for (int layer = 0; layer < layers; ++layer) {
+            const std::uint8_t* from = level.data() + static_cast<std::size_t>(layer) * w * h * 4;
+            std::uint8_t* to = next.data() + static_cast<std::size_t>(layer) * nw * nh * 4;
+            for (int y = 0; y < nh; ++y)
+                for (int x = 0; x < nw; ++x) {
+                    const int x0 = std::min(2 * x, w - 1), x1 = std::min(2 * x + 1, w - 1);
+                    const int y0 = std::min(2 * y, h - 1), y1 = std::min(2 * y + 1, h - 1);
+                    const std::uint8_t* a = from + (static_cast<std::size_t>(y0) * w + x0) * 4;
+                    const std::uint8_t* b = from + (static_cast<std::size_t>(y0) * w + x1) * 4;
+                    const std::uint8_t* c = from + (static_cast<std::size_t>(y1) * w + x0) * 4;
+                    const std::uint8_t* d = from + (static_cast<std::size_t>(y1) * w + x1) * 4;
+                    std::uint8_t* out = to + (static_cast<std::size_t>(y) * nw + x) * 4;
+                    for (int k = 0; k < 4; ++k) out[k] = static_cast<std::uint8_t>((a[k] + b[k] + c[k] + d[k] + 2) / 4);
+                }
+        }
+        level.swap(next);
+        w = nw;
+        h = nh;
+    }
+}
+
 /// (Re)allocates a frame buffer with an RGBA8 colour texture (nearest filtering) and a
 /// depth-stencil render buffer of width x height, creating the three objects on first use; logs
 /// one error line naming `what` when the result is incomplete. Leaves the frame buffer bound.
@@ -732,14 +772,13 @@ GLuint GlBackend::MakeTexture(int width, int height, const std::uint8_t* rgba, b
     GLuint id = 0;
     glGenTextures(1, &id);
     glBindTexture(GL_TEXTURE_2D, id);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
+    UploadWithMipmaps(GL_TEXTURE_2D, width, height, 1, rgba);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, repeat ? GL_REPEAT : GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, repeat ? GL_REPEAT : GL_CLAMP_TO_EDGE);
     // Surface textures take the nearer mipmap level rather than blending two: half the texel
     // reads for a software renderer, and the levels' seams fade into the fog.
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, srgb ? GL_LINEAR_MIPMAP_NEAREST : GL_LINEAR_MIPMAP_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    glGenerateMipmap(GL_TEXTURE_2D);
     return id;
 }
 
@@ -1172,13 +1211,11 @@ void GlBackend::EnsureLayerArray(GpuTerrain& g, const TerrainData& d) {
     if (!g.layers) glGenTextures(1, &g.layers);
     glActiveTexture(GL_TEXTURE0 + kLayerArrayUnit);
     glBindTexture(GL_TEXTURE_2D_ARRAY, g.layers);
-    glTexImage3D(GL_TEXTURE_2D_ARRAY, 0, GL_RGBA8, size, size, 4, 0, GL_RGBA, GL_UNSIGNED_BYTE,
-                 slices.data());
+    UploadWithMipmaps(GL_TEXTURE_2D_ARRAY, size, size, 4, slices.data());
     glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_WRAP_S, GL_REPEAT);
     glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_WRAP_T, GL_REPEAT);
     glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_NEAREST);
     glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    glGenerateMipmap(GL_TEXTURE_2D_ARRAY);
     glActiveTexture(GL_TEXTURE0);
 }
 
