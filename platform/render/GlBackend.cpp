@@ -720,6 +720,8 @@ private:
     /// copy to present), else the off-screen frame buffer that Present scales onto the window.
     GLuint FinalTarget() const { return _toWindow ? 0 : _fbo; }
     void DrawInto(const RenderFrame& frame, const UiDrawList& ui, bool toWindow);
+    /// Swaps the frame that Present left queued, if any.
+    void SwapPending();
     GLuint MakeTexture(int width, int height, const std::uint8_t* rgba, bool repeat, bool srgb = false);
     const Program& TerrainProgram(const RenderFrame& frame) const {
         return _terrainQuality[std::clamp(frame.quality, 0, 2)];
@@ -757,6 +759,7 @@ private:
     bool _drewFrame = false;
     bool _windowDepth = false;  // the window's own frame buffer has a depth buffer to draw into
     bool _toWindow = false;     // the last frame was drawn straight into the window's back buffer
+    bool _swapPending = false;  // Present queued a frame that the next Draw swaps onto the window
     // The last frame, for a screenshot of a frame that went to the window (drawn again off screen).
     const RenderFrame* _lastFrame = nullptr;
     UiDrawList _lastUi;
@@ -1626,6 +1629,7 @@ void GlBackend::Sweep() {
 }
 
 void GlBackend::Draw(const RenderFrame& frame, const UiDrawList& ui) {
+    SwapPending();
     // Straight into the window when nothing needs scaling on the way: a software renderer spends
     // a millisecond or two on every full-screen copy.
     const bool toWindow =
@@ -1724,18 +1728,26 @@ void GlBackend::DrawInto(const RenderFrame& frame, const UiDrawList& ui, bool to
 void GlBackend::Present() {
     if (!_drewFrame) return;
     GpuPassTimer timer(FramePhase::Present);
-    if (_toWindow) {
-        _window.Present();
-        return;
+    if (!_toWindow) {
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, _fbo);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+        const int w = std::max(1, _window.DrawableWidth());
+        const int h = std::max(1, _window.DrawableHeight());
+        glViewport(0, 0, w, h);
+        glBlitFramebuffer(0, 0, _fboWidth, _fboHeight, 0, 0, w, h, GL_COLOR_BUFFER_BIT,
+                          (w == _fboWidth && h == _fboHeight) ? GL_NEAREST : GL_LINEAR);
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
     }
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, _fbo);
-    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
-    const int w = std::max(1, _window.DrawableWidth());
-    const int h = std::max(1, _window.DrawableHeight());
-    glViewport(0, 0, w, h);
-    glBlitFramebuffer(0, 0, _fboWidth, _fboHeight, 0, 0, w, h, GL_COLOR_BUFFER_BIT,
-                      (w == _fboWidth && h == _fboHeight) ? GL_NEAREST : GL_LINEAR);
-    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    // The swap waits for every pixel of the frame. Started here, the software renderer's threads
+    // draw the frame while the next one is simulated; the swap itself comes with the next Draw.
+    glFlush();
+    _swapPending = true;
+}
+
+void GlBackend::SwapPending() {
+    if (!_swapPending) return;
+    _swapPending = false;
+    GpuPassTimer timer(FramePhase::Present);
     _window.Present();
 }
 
