@@ -719,7 +719,13 @@ private:
     /// Where the finished frame goes: the window's back buffer when it has the frame's size (no
     /// copy to present), else the off-screen frame buffer that Present scales onto the window.
     GLuint FinalTarget() const { return _toWindow ? 0 : _fbo; }
-    void DrawInto(const RenderFrame& frame, const UiDrawList& ui, bool toWindow);
+    /// `redraw`: the last frame once more (for a screenshot), with the shadow map it sampled.
+    void DrawInto(const RenderFrame& frame, const UiDrawList& ui, bool toWindow, bool redraw = false);
+    /// Whether the map drawn at the end of the last frame can stand in for this frame's: same light,
+    /// and the camera neither jumped nor turned far (not a cut, a respawn or the first frame).
+    bool LatestShadowMapFits(const RenderFrame& frame) const;
+    /// Draws the frame's shadow map into the map not drawn last.
+    void DrawShadowMap(const RenderFrame& frame);
     /// Swaps the frame that Present left queued, if any.
     void SwapPending();
     GLuint MakeTexture(int width, int height, const std::uint8_t* rgba, bool repeat, bool srgb = false);
@@ -752,7 +758,18 @@ private:
     GLuint _msFbo = 0, _msColor = 0, _msDepth = 0;
     int _msWidth = 0, _msHeight = 0;
     int _fboWidth = 0, _fboHeight = 0;
-    GLuint _shadowFbo = 0, _shadowMap = 0;
+    // Two shadow maps used in turn: a frame samples the one the previous frame drew at its end
+    // while its own is drawn into the other, and a redraw of the last frame finds the map it used.
+    struct ShadowMap {
+        GLuint fbo = 0, map = 0;
+        bool ready = false;  // holds the light view below
+        Matrix4x4 matrix;
+        float texelWorld = 0.05f;
+        Vector3 camera, cameraRight, cameraUp, light;  // of the frame it was drawn for
+    };
+    ShadowMap _shadow[2];
+    int _shadowLatest = 0;  // the map drawn last
+    int _shadowUsed = -1;   // the map the last drawn frame sampled (-1: none)
     int _shadowSize;
     int _samples;
     std::uint32_t _featuresOff;
@@ -867,24 +884,27 @@ bool GlBackend::Init() {
         }
     _dot = MakeTexture(dotSize, dotSize, dot.data(), false);
 
-    glGenTextures(1, &_shadowMap);
-    glBindTexture(GL_TEXTURE_2D, _shadowMap);
-    // 24-bit depth comes as unsigned ints on ES; desktop takes that too.
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, _shadowSize, _shadowSize, 0, GL_DEPTH_COMPONENT,
-                 GL_UNSIGNED_INT, nullptr);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
-    glGenFramebuffers(1, &_shadowFbo);
-    glBindFramebuffer(GL_FRAMEBUFFER, _shadowFbo);
-    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, _shadowMap, 0);
-    const GLenum noColor = GL_NONE;
-    glDrawBuffers(1, &noColor);  // ES has no glDrawBuffer
-    glReadBuffer(GL_NONE);
-    const bool shadowOk = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    bool shadowOk = true;
+    for (ShadowMap& s : _shadow) {
+        glGenTextures(1, &s.map);
+        glBindTexture(GL_TEXTURE_2D, s.map);
+        // 24-bit depth comes as unsigned ints on ES; desktop takes that too.
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, _shadowSize, _shadowSize, 0, GL_DEPTH_COMPONENT,
+                     GL_UNSIGNED_INT, nullptr);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
+        glGenFramebuffers(1, &s.fbo);
+        glBindFramebuffer(GL_FRAMEBUFFER, s.fbo);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, s.map, 0);
+        const GLenum noColor = GL_NONE;
+        glDrawBuffers(1, &noColor);  // ES has no glDrawBuffer
+        glReadBuffer(GL_NONE);
+        shadowOk = shadowOk && glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    }
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     if (!shadowOk) {
         Log::Error("Renderer: the shadow map frame buffer is incomplete");
@@ -920,12 +940,13 @@ GlBackend::~GlBackend() {
     glDeleteBuffers(3, buffers);
     const GLuint arrays[] = {_emptyVao, _particleVao, _uiVao};
     glDeleteVertexArrays(3, arrays);
-    const GLuint textures[] = {_white, _dot, _clear, _fboColor, _shadowMap, _sceneColor, _boneTexture};
-    glDeleteTextures(7, textures);
+    const GLuint textures[] = {_white,      _dot,       _clear, _fboColor, _shadow[0].map, _shadow[1].map,
+                               _sceneColor, _boneTexture};
+    glDeleteTextures(8, textures);
     const GLuint renderbuffers[] = {_fboDepth, _msColor, _msDepth, _sceneDepth};
     glDeleteRenderbuffers(4, renderbuffers);
-    const GLuint fbos[] = {_fbo, _shadowFbo, _msFbo, _sceneFbo};
-    glDeleteFramebuffers(4, fbos);
+    const GLuint fbos[] = {_fbo, _shadow[0].fbo, _shadow[1].fbo, _msFbo, _sceneFbo};
+    glDeleteFramebuffers(5, fbos);
 }
 
 void GlBackend::EnsureTarget(int width, int height) {
@@ -1414,8 +1435,10 @@ void GlBackend::SetFrameUniforms(const Program& p, const RenderFrame& frame) {
     glUseProgram(p.id);
     p.Mat4("uViewProjection", frame.viewProjection);
     // Light clip space to shadow-map texture space happens in the shader (* 0.5 + 0.5).
-    p.Mat4("uShadowMatrix", frame.shadowViewProjection);
-    p.Float("uNormalBias", frame.shadowTexelWorld * 1.5f);
+    // The light view of the map being sampled: this frame's, or the last frame's when it lags.
+    const ShadowMap& shadow = _shadow[std::max(_shadowUsed, 0)];
+    p.Mat4("uShadowMatrix", shadow.matrix);
+    p.Float("uNormalBias", shadow.texelWorld * 1.5f);
     p.Vec3("uLightDirection", frame.lightDirection);
     p.LinearRgb("uLightColor", frame.hasLight ? frame.lightColor : Color::Black(), frame.lightIntensity);
     // The sky's light from above leans to the sky's colour; the ground bounces back less of it,
@@ -1463,7 +1486,7 @@ void GlBackend::SetDepthUniforms(const Program& p, const RenderFrame& frame) {
 }
 
 void GlBackend::ShadowPass(const RenderFrame& frame) {
-    glBindFramebuffer(GL_FRAMEBUFFER, _shadowFbo);
+    glBindFramebuffer(GL_FRAMEBUFFER, _shadow[_shadowLatest].fbo);
     glViewport(0, 0, _shadowSize, _shadowSize);
     glClear(GL_DEPTH_BUFFER_BIT);
     glActiveTexture(GL_TEXTURE1);
@@ -1639,7 +1662,31 @@ void GlBackend::Draw(const RenderFrame& frame, const UiDrawList& ui) {
     if (toWindow) _lastUi = ui;
 }
 
-void GlBackend::DrawInto(const RenderFrame& frame, const UiDrawList& ui, bool toWindow) {
+bool GlBackend::LatestShadowMapFits(const RenderFrame& frame) const {
+    const ShadowMap& s = _shadow[_shadowLatest];
+    if (!s.ready) return false;
+    return (frame.cameraPosition - s.camera).SqrMagnitude() < 2.0f * 2.0f &&
+           Vector3::Dot(frame.cameraRight, s.cameraRight) > 0.9f && Vector3::Dot(frame.cameraUp, s.cameraUp) > 0.9f &&
+           Vector3::Dot(frame.lightDirection, s.light) > 0.9999f;
+}
+
+void GlBackend::DrawShadowMap(const RenderFrame& frame) {
+    _shadowLatest = 1 - _shadowLatest;
+    {
+        GpuPassTimer timer(FramePhase::ShadowPass);
+        ShadowPass(frame);
+    }
+    ShadowMap& s = _shadow[_shadowLatest];
+    s.ready = true;
+    s.matrix = frame.shadowViewProjection;
+    s.texelWorld = frame.shadowTexelWorld;
+    s.camera = frame.cameraPosition;
+    s.cameraRight = frame.cameraRight;
+    s.cameraUp = frame.cameraUp;
+    s.light = frame.lightDirection;
+}
+
+void GlBackend::DrawInto(const RenderFrame& frame, const UiDrawList& ui, bool toWindow, bool redraw) {
     _toWindow = toWindow;
     {
         PhaseTimer submit(FramePhase::RenderSubmit);
@@ -1653,9 +1700,17 @@ void GlBackend::DrawInto(const RenderFrame& frame, const UiDrawList& ui, bool to
     glDepthFunc(GL_LESS);
     glDepthMask(GL_TRUE);
     glDisable(GL_BLEND);
-    if (frame.hasCamera && frame.shadowMode > 0) {
-        GpuPassTimer timer(FramePhase::ShadowPass);
-        ShadowPass(frame);
+    // A software renderer draws none of a pass that samples the shadow map before every pixel of
+    // the map is drawn. So the main pass samples the map the previous frame drew after its UI
+    // (drawn while this frame was simulated) with that frame's light view: a moving shadow is a
+    // frame late, which no one sees.
+    const bool shadows = frame.hasCamera && frame.shadowMode > 0;
+    bool lagged = false;
+    if (!redraw) {
+        lagged = shadows && LatestShadowMapFits(frame);
+        if (shadows && !lagged) DrawShadowMap(frame);
+        if (!shadows) _shadow[0].ready = _shadow[1].ready = false;
+        _shadowUsed = shadows ? _shadowLatest : -1;
     }
 
     auto opaqueTimer = std::make_optional<GpuPassTimer>(FramePhase::OpaquePass);
@@ -1671,7 +1726,7 @@ void GlBackend::DrawInto(const RenderFrame& frame, const UiDrawList& ui, bool to
         glCullFace(GL_BACK);
         glFrontFace(GL_CW);
         glActiveTexture(GL_TEXTURE1);
-        glBindTexture(GL_TEXTURE_2D, _shadowMap);
+        glBindTexture(GL_TEXTURE_2D, _shadow[std::max(_shadowUsed, 0)].map);
         // Uploads bind to the active unit: keep it off the shadow map's.
         glActiveTexture(GL_TEXTURE0);
         DrawBatches(frame, frame.batches, true);
@@ -1721,6 +1776,7 @@ void GlBackend::DrawInto(const RenderFrame& frame, const UiDrawList& ui, bool to
         GpuPassTimer timer(FramePhase::UiPass);
         UiPass(frame, ui);
     }
+    if (lagged) DrawShadowMap(frame);
     glBindVertexArray(0);
     _drewFrame = true;
 }
@@ -1758,7 +1814,7 @@ bool GlBackend::ReadLastFrame(int& width, int& height, std::vector<std::uint8_t>
     if (_toWindow && _lastFrame) {
         const bool profiling = FrameProfiler::Enabled();
         FrameProfiler::SetEnabled(false);
-        DrawInto(*_lastFrame, _lastUi, false);
+        DrawInto(*_lastFrame, _lastUi, false, true);
         FrameProfiler::SetEnabled(profiling);
         _toWindow = true;
     }

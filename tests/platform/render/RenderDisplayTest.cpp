@@ -116,6 +116,46 @@ TEST_F(RenderDisplayTest, LitSceneLandsWhereTheCameraMathSays) {
     EXPECT_LT(inShadow, 0.7f * inSun) << "the block's shadow falls on the ground below it";
 }
 
+// The main pass samples the shadow map the previous frame drew (drawn at the end of a frame, so a
+// software renderer draws it while the next frame is simulated): the map must be read with the
+// light view it was drawn with, and a camera cut must not show the map of the place it left.
+TEST_F(RenderDisplayTest, ShadowsStayUnderTheirCastersWhileTheCameraMovesAndAfterACut) {
+    Engine::BuildLitTestScene(*world, {.fog = false, .particles = false});
+    const Vector3 towardSun = -world->FindNode("Sun")->Forward();
+    const Vector3 here{0.0f, 0.0f, -4.0f};
+    // Past the reach of the map drawn over there, with ground of its own.
+    const Vector3 there{250.0f, 0.0f, -4.0f};
+    Engine::Node* far = world->CreateNode("Far Ground");
+    far->SetPosition(there);
+    auto* farGround = far->AddComponent<Engine::MeshRenderer>();
+    farGround->mesh = Engine::Mesh::Plane(40.0f, 40.0f, 1);
+    farGround->material.color = {0.55f, 0.62f, 0.45f, 1.0f};
+    farGround->castShadows = false;
+    for (const Vector3 shaded : {here, there}) {
+        Engine::Node* block = world->CreateNode("Block");
+        block->SetPosition(shaded + towardSun * 4.0f);
+        block->AddComponent<Engine::MeshRenderer>()->mesh = Engine::Mesh::Cube();
+    }
+    Engine::Node* cameraNode = world->FindNode("Main Camera");
+    const auto expectShadowAt = [&](Vector3 shaded, const std::string& when) {
+        cameraNode->LookAt(shaded + Vector3{0.0f, 1.0f, 0.0f});
+        world->Step(1.0 / 60.0);
+        const auto image = TestSupport::CaptureFrame("moving-shadow");
+        ASSERT_TRUE(image) << when;
+        const float inShadow = Luma(AtWorld(*image, shaded));
+        const float inSun = Luma(AtWorld(*image, shaded + Vector3{-2.5f, 0.0f, 0.0f}));
+        EXPECT_LT(inShadow, 0.7f * inSun) << "the block's shadow under it " << when;
+    };
+    // Steps of 1.5 m a frame: each frame samples the map of the frame before, drawn 1.5 m away.
+    for (int i = 0; i < 6; ++i) {
+        const float x = -4.5f + 1.5f * static_cast<float>(i);
+        cameraNode->SetPosition({x, 3.0f, -10.0f});
+        expectShadowAt(here, "with the camera at x = " + std::to_string(x));
+    }
+    cameraNode->SetPosition(there + Vector3{0.0f, 3.0f, -6.0f});
+    expectShadowAt(there, "in the first frame after a cut to 250 m away");
+}
+
 TEST_F(RenderDisplayTest, UiIsDrawnInScreenPixelsFromTheLowerLeftWithAlphaBlendingAndTurns) {
     Engine::BuildLitTestScene(*world, {.particles = false});
     auto quadrants = std::make_shared<Engine::Texture>(2, 2);
