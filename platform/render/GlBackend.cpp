@@ -1730,6 +1730,9 @@ void GlBackend::DrawInto(const RenderFrame& frame, const UiDrawList& ui, bool to
         // Uploads bind to the active unit: keep it off the shadow map's.
         glActiveTexture(GL_TEXTURE0);
         DrawBatches(frame, frame.batches, true);
+        // A software renderer draws a pass's pixels only once it is flushed: this lets its threads
+        // start on the meshes while the terrain is set up.
+        glFlush();
         if (!frame.terrains.empty()) {
             SetFrameUniforms(TerrainProgram(frame), frame);
             DrawTerrains(frame, TerrainProgram(frame), false);
