@@ -22,12 +22,19 @@ namespace {
 
 constexpr const char* kDefaultDescription = "animation/soldier_rig.json";
 
-// One generated mesh per shape and size, shared by every soldier.
-std::shared_ptr<Mesh> PartMesh(const RigPart& part) {
-    using Key = std::tuple<int, float, float, float, float, float>;
+// One generated mesh per shape, size and detail, shared by every soldier. The coarse one has
+// about a third of the round parts' vertices: drawn far away and into the shadow map, where a
+// limb is a pixel or a texel or two across.
+std::shared_ptr<Mesh> PartMesh(const RigPart& part, bool coarse) {
+    using Key = std::tuple<int, float, float, float, float, float, bool>;
     static std::map<Key, std::shared_ptr<Mesh>> cache;
-    const Key key{
-        static_cast<int>(part.shape), part.size.x, part.size.y, part.size.z, part.radius, part.height};
+    const Key key{static_cast<int>(part.shape),
+                  part.size.x,
+                  part.size.y,
+                  part.size.z,
+                  part.radius,
+                  part.height,
+                  coarse};
     auto& mesh = cache[key];
     if (!mesh) {
         switch (part.shape) {
@@ -35,13 +42,13 @@ std::shared_ptr<Mesh> PartMesh(const RigPart& part) {
                 mesh = Mesh::Cube(part.size);
                 break;
             case RigShape::Capsule:
-                mesh = Mesh::Capsule(part.radius, part.height, 12);
+                mesh = Mesh::Capsule(part.radius, part.height, coarse ? 6 : 12);
                 break;
             case RigShape::Sphere:
-                mesh = Mesh::Sphere(part.radius, 14, 10);
+                mesh = coarse ? Mesh::Sphere(part.radius, 7, 5) : Mesh::Sphere(part.radius, 14, 10);
                 break;
             case RigShape::Cylinder:
-                mesh = Mesh::Cylinder(part.radius, part.height, 10);
+                mesh = Mesh::Cylinder(part.radius, part.height, coarse ? 6 : 10);
                 break;
         }
     }
@@ -52,22 +59,23 @@ std::shared_ptr<Mesh> PartMesh(const RigPart& part) {
 // bones by HumanBodyBones index, then the prop rifle) and coloured from the palette. One mesh per
 // description, palette and rifle, shared by every soldier drawn with them.
 std::shared_ptr<Mesh> SkinMesh(const std::shared_ptr<SoldierRigDescription>& d, const std::string& palette,
-                               bool rifle) {
+                               bool rifle, bool coarse) {
     struct Entry {
         std::weak_ptr<SoldierRigDescription> description;
         std::string palette;
         bool rifle;
+        bool coarse;
         std::weak_ptr<Mesh> mesh;
     };
     static std::vector<Entry> cache;
     for (const Entry& e : cache)
-        if (e.description.lock() == d && e.palette == palette && e.rifle == rifle)
+        if (e.description.lock() == d && e.palette == palette && e.rifle == rifle && e.coarse == coarse)
             if (auto mesh = e.mesh.lock()) return mesh;
     std::erase_if(cache, [](const Entry& e) { return e.description.expired() || e.mesh.expired(); });
     auto mesh = std::make_shared<Mesh>();
     const auto add = [&](const RigPart& part, int bone) {
         const std::size_t first = mesh->uv.size();
-        const Mesh& local = *PartMesh(part);
+        const Mesh& local = *PartMesh(part, coarse);
         mesh->Append(local, Matrix4x4::TRS(part.center, Quaternion::Euler(part.euler), part.scale),
                      d->PaletteColor(palette, part.color), bone);
         // A capsule's v counts its rows, so its straight body, most of a limb, would get one
@@ -89,7 +97,7 @@ std::shared_ptr<Mesh> SkinMesh(const std::shared_ptr<SoldierRigDescription>& d, 
             add(part, bone);
     if (rifle)
         for (const RigPart& part : d->rifleParts) add(part, kHumanBoneCount);
-    cache.push_back({d, palette, rifle, mesh});
+    cache.push_back({d, palette, rifle, coarse, mesh});
     return mesh;
 }
 
@@ -205,7 +213,8 @@ void SoldierRig::BuildVisuals(const SoldierRigDescription& d) {
     Node* body = world.CreateNode("Body", &GetNode());
     body->SetLayer(GetNode().Layer());
     auto* renderer = body->AddComponent<MeshRenderer>();
-    renderer->mesh = SkinMesh(_description, LookOf(d), rifle);
+    renderer->mesh = SkinMesh(_description, LookOf(d), rifle, false);
+    renderer->lodMesh = SkinMesh(_description, LookOf(d), rifle, true);
     // Without the atlas (none named, or it failed to load with its own error line) the parts keep
     // their plain palette colours.
     if (!d.atlas.empty())

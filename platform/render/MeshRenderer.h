@@ -32,6 +32,11 @@ public:
     /// own node is not used. A removed or inactive bone hides its vertices. One renderer (one
     /// cull test, one instance) draws a whole jointed figure.
     std::vector<Ref<Node>> bones;
+    /// A coarser mesh of the same shape, over the same bones (set by code, e.g. a rig): drawn
+    /// into the shadow map, and in view once the bounds' centre is more than `lodDistance` metres
+    /// from the camera. nullptr: `mesh` everywhere.
+    std::shared_ptr<Mesh> lodMesh;
+    float lodDistance = 30.0f;
     /// Baked ambient occlusion: how much of the sky's light reaches each corner of the mesh's
     /// bounds (-0.5..0.5 on each axis), 0 to 1, blended across the mesh; corner i lies at +x when
     /// i & 1, +z when i & 2, +y when i & 4. Anything but 8 values: none (all 1).

@@ -433,7 +433,14 @@ void RenderService::BuildFrame(RenderFrame& frame) {
         const Material& material = r->GetMaterial();
         const auto index = static_cast<std::uint32_t>(scratch.size());
         scratch.push_back(MakeInstance(model, material.color, r->cornerOcclusion));
-        const Pending p{r->mesh.get(),
+        const float distance = (centre - frame.cameraPosition).SqrMagnitude();
+        // The coarser mesh, when it has triangles and no bone the renderer lacks.
+        const bool lod = r->lodMesh && !r->lodMesh->indices.empty() &&
+                         bounds.Get(r->lodMesh).boneRadius.size() <= (boneCount > 0 ? r->bones.size() : 0);
+        const std::shared_ptr<Mesh>& seen =
+            lod && distance > r->lodDistance * r->lodDistance ? r->lodMesh : r->mesh;
+        const std::shared_ptr<Mesh>& cast = lod ? r->lodMesh : r->mesh;
+        const Pending p{seen.get(),
                         material.mainTexture.get(),
                         {material.mainTextureScale.x, material.mainTextureScale.y,
                          material.mainTextureOffset.x, material.mainTextureOffset.y},
@@ -441,22 +448,22 @@ void RenderService::BuildFrame(RenderFrame& frame) {
                         std::max(0.0f, material.emission),
                         r->receiveShadows,
                         HasOcclusion(r->cornerOcclusion),
-                        &r->mesh,
+                        &seen,
                         &r->MainTexture(),
                         index,
                         firstBone,
                         boneCount,
-                        (centre - frame.cameraPosition).SqrMagnitude()};
+                        distance};
         if (visible) main.push_back(p);
         if (caster)
-            casters.push_back({r->mesh.get(),
+            casters.push_back({cast.get(),
                                nullptr,
                                {1, 1, 0, 0},
                                0.0f,
                                0.0f,
                                true,
                                false,
-                               &r->mesh,
+                               &cast,
                                nullptr,
                                index,
                                firstBone,

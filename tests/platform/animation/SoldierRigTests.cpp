@@ -39,22 +39,26 @@ TEST_F(SoldierRigBuild, BuildsEveryBoneWithItsMeshPartsAndTheRifleSockets) {
     for (int i = 0; i < kHumanBoneCount; ++i)
         EXPECT_EQ(body.bones[static_cast<std::size_t>(i)].Get(), rig->Bone(static_cast<HumanBodyBones>(i)));
     EXPECT_EQ(body.bones.back().Get(), rig->Rifle());
-    ASSERT_EQ(body.mesh->bones.size(), body.mesh->vertices.size());
     // Each vertex is given in its bone's space: placed by the bones, the body stands on the
-    // ground and is as tall as a soldier with a helmet.
-    float low = 1e9f;
-    float high = -1e9f;
-    for (std::size_t i = 0; i < body.mesh->vertices.size(); ++i) {
-        const std::uint16_t bone = body.mesh->bones[i];
-        ASSERT_LE(bone, kHumanBoneCount);
-        const float y =
-            body.bones[bone]->TransformPoint(body.mesh->vertices[i]).y - a->GetNode().Position().y;
-        low = std::min(low, y);
-        high = std::max(high, y);
+    // ground and is as tall as a soldier with a helmet; so does the coarse mesh drawn far away
+    // and into the shadow map, with under two thirds of the vertices.
+    ASSERT_TRUE(body.lodMesh);
+    EXPECT_LT(body.lodMesh->vertices.size() * 3, body.mesh->vertices.size() * 2);
+    for (const Mesh* mesh : {body.mesh.get(), body.lodMesh.get()}) {
+        ASSERT_EQ(mesh->bones.size(), mesh->vertices.size());
+        float low = 1e9f;
+        float high = -1e9f;
+        for (std::size_t i = 0; i < mesh->vertices.size(); ++i) {
+            const std::uint16_t bone = mesh->bones[i];
+            ASSERT_LE(bone, kHumanBoneCount);
+            const float y = body.bones[bone]->TransformPoint(mesh->vertices[i]).y - a->GetNode().Position().y;
+            low = std::min(low, y);
+            high = std::max(high, y);
+        }
+        EXPECT_NEAR(low, 0.0f, 0.05f);
+        EXPECT_GT(high, 1.7f);
+        EXPECT_LT(high, 2.0f);
     }
-    EXPECT_NEAR(low, 0.0f, 0.05f);
-    EXPECT_GT(high, 1.7f);
-    EXPECT_LT(high, 2.0f);
     EXPECT_EQ(rig->Rifle()->Parent(), rig->WeaponSocket());
     EXPECT_TRUE(rig->WeaponSocket()->IsChildOf(*a->GetBoneTransform(HumanBodyBones::RightHand)));
     // At rest the feet stand on the node's origin plane and the head is about 1.7 m up.

@@ -147,6 +147,41 @@ TEST_F(RenderServiceTest, ACasterOutsideTheViewCastsOnlyWhenItsShadowCanFallInto
     }
 }
 
+// A renderer's coarser mesh is drawn beyond its LOD distance and always into the shadow map;
+// one it cannot draw (no triangles, bones the renderer lacks) is passed over.
+TEST_F(RenderServiceTest, TheCoarserMeshIsDrawnFarAwayAndIntoTheShadowMap) {
+    Engine::Node* sun = world.CreateNode("Sun");
+    sun->SetEulerAngles({50, 0, 0});
+    sun->AddComponent<Engine::Light>();
+    auto skinned = Engine::Mesh::Sphere(0.5f, 6, 4);
+    skinned->bones.assign(skinned->vertices.size(), 0);
+    struct Case {
+        const char* what;
+        std::shared_ptr<Engine::Mesh> lod;
+        int batches;  // of a renderer 10 m away and one 40 m away, both with this coarser mesh
+        int shadowBatches;
+    };
+    const Case cases[] = {
+        {"none", nullptr, 1, 1},
+        {"a coarser sphere", Engine::Mesh::Sphere(0.5f, 6, 4), 2, 1},
+        {"one without triangles", std::make_shared<Engine::Mesh>(), 1, 1},
+        {"one with bones the renderer lacks", skinned, 1, 1},
+    };
+    const auto fine = Engine::Mesh::Sphere();
+    for (const Case& c : cases) {
+        Engine::MeshRenderer* near = Add({0, 0, 10}, fine);
+        Engine::MeshRenderer* far = Add({0, 0, 40}, fine);
+        near->lodMesh = far->lodMesh = c.lod;
+        const auto& stats = Frame();
+        EXPECT_EQ(stats.visible, 2) << c.what;
+        EXPECT_EQ(stats.batches, c.batches) << c.what;
+        EXPECT_EQ(stats.shadowCasters, 2) << c.what;
+        EXPECT_EQ(stats.shadowBatches, c.shadowBatches) << c.what;
+        world.DestroyImmediate(&near->GetNode());
+        world.DestroyImmediate(&far->GetNode());
+    }
+}
+
 TEST_F(RenderServiceTest, WithoutAMainCameraNothingIsDrawnAndHeadlessHasNoScreenshot) {
     Engine::Node* cam = world.FindNode("Main Camera");
     ASSERT_TRUE(cam);
