@@ -22,6 +22,10 @@ public:
     /// placement the vertex follows; the vertex is then given in that bone's space.
     std::vector<std::uint16_t> bones;
     std::vector<std::uint32_t> indices;
+    /// A coarser mesh of the same shape (and bones), drawn into the shadow map, where a texel is
+    /// a hand's width and the detail cannot show; MeshRenderer::lodMesh wins over it. The round
+    /// primitives content names ("primitive:sphere", capsule, cylinder) have one.
+    std::shared_ptr<Mesh> coarse;
 
     /// Bumped after the arrays change; the renderer re-uploads when it differs.
     std::uint64_t version = 1;

@@ -434,12 +434,16 @@ void RenderService::BuildFrame(RenderFrame& frame) {
         const auto index = static_cast<std::uint32_t>(scratch.size());
         scratch.push_back(MakeInstance(model, material.color, r->cornerOcclusion));
         const float distance = (centre - frame.cameraPosition).SqrMagnitude();
-        // The coarser mesh, when it has triangles and no bone the renderer lacks.
-        const bool lod = r->lodMesh && !r->lodMesh->indices.empty() &&
-                         bounds.Get(r->lodMesh).boneRadius.size() <= (boneCount > 0 ? r->bones.size() : 0);
+        // A coarser mesh, when it has triangles and no bone the renderer lacks.
+        const auto usable = [&](const std::shared_ptr<Mesh>& m) {
+            return m && !m->indices.empty() &&
+                   bounds.Get(m).boneRadius.size() <= (boneCount > 0 ? r->bones.size() : 0);
+        };
+        const bool lod = usable(r->lodMesh);
         const std::shared_ptr<Mesh>& seen =
             lod && distance > r->lodDistance * r->lodDistance ? r->lodMesh : r->mesh;
-        const std::shared_ptr<Mesh>& cast = lod ? r->lodMesh : r->mesh;
+        const std::shared_ptr<Mesh>& cast =
+            lod ? r->lodMesh : (usable(r->mesh->coarse) ? r->mesh->coarse : r->mesh);
         const Pending p{seen.get(),
                         material.mainTexture.get(),
                         {material.mainTextureScale.x, material.mainTextureScale.y,

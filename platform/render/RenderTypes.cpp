@@ -22,10 +22,16 @@ namespace {
 constexpr std::string_view kPrimitivePrefix = "primitive:";
 
 std::shared_ptr<Mesh> Primitive(const std::string& name) {
+    // The round ones with half the segments for the shadow map: a tree's crown of 2 m strays
+    // from its sphere there by less than a texel.
+    const auto withCoarse = [](std::shared_ptr<Mesh> mesh, std::shared_ptr<Mesh> coarse) {
+        mesh->coarse = std::move(coarse);
+        return mesh;
+    };
     if (name == "cube") return Mesh::Cube();
-    if (name == "sphere") return Mesh::Sphere();
-    if (name == "capsule") return Mesh::Capsule();
-    if (name == "cylinder") return Mesh::Cylinder();
+    if (name == "sphere") return withCoarse(Mesh::Sphere(), Mesh::Sphere(0.5f, 10, 8));
+    if (name == "capsule") return withCoarse(Mesh::Capsule(), Mesh::Capsule(0.5f, 2.0f, 8));
+    if (name == "cylinder") return withCoarse(Mesh::Cylinder(), Mesh::Cylinder(0.5f, 2.0f, 8));
     if (name == "plane") return Mesh::Plane();
     if (name == "quad") return Mesh::Quad();
     return nullptr;

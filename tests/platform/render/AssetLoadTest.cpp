@@ -2,6 +2,8 @@
 // files; bad files give one clear error and no asset; scene content sets render fields.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "platform/content/ContentLoader.h"
 #include "platform/core/Asset.h"
 #include "platform/core/Log.h"
@@ -98,6 +100,20 @@ TEST_F(AssetLoadTest, PrimitivesByNameAreShared) {
     for (const char* name :
          {"primitive:sphere", "primitive:capsule", "primitive:cylinder", "primitive:plane", "primitive:quad"})
         EXPECT_TRUE(Assets::Load<Engine::Mesh>(name)) << name;
+    // The round ones have a coarser mesh of the same size (at most 60% of the vertices) for the
+    // shadow map; flat ones need none.
+    for (const char* name : {"primitive:sphere", "primitive:capsule", "primitive:cylinder"}) {
+        const auto mesh = Assets::Load<Engine::Mesh>(name);
+        ASSERT_TRUE(mesh->coarse) << name;
+        EXPECT_LE(mesh->coarse->vertices.size() * 5, mesh->vertices.size() * 3) << name;
+        for (const bool high : {false, true}) {
+            const Engine::Vector3 fine = high ? mesh->BoundsMax() : mesh->BoundsMin();
+            const Engine::Vector3 coarse = high ? mesh->coarse->BoundsMax() : mesh->coarse->BoundsMin();
+            EXPECT_NEAR(fine.y, coarse.y, 1e-5f) << name;
+            EXPECT_NEAR(std::fabs(fine.x), std::fabs(coarse.x), 0.1f) << name;
+        }
+    }
+    EXPECT_FALSE(Assets::Load<Engine::Mesh>("primitive:cube")->coarse);
 }
 
 TEST_F(AssetLoadTest, MaterialFileSetsColourTextureAndTiling) {

@@ -180,6 +180,16 @@ TEST_F(RenderServiceTest, TheCoarserMeshIsDrawnFarAwayAndIntoTheShadowMap) {
         world.DestroyImmediate(&near->GetNode());
         world.DestroyImmediate(&far->GetNode());
     }
+
+    // A mesh's own coarser mesh goes into the shadow map only: a renderer drawing the coarse
+    // mesh itself shares its shadow batch, not its batch in view.
+    auto withCoarse = Engine::Mesh::Sphere();
+    withCoarse->coarse = Engine::Mesh::Sphere(0.5f, 6, 4);
+    Add({0, 0, 10}, withCoarse);
+    Add({1, 0, 40}, withCoarse->coarse);
+    const auto& stats = Frame();
+    EXPECT_EQ(stats.batches, 2);
+    EXPECT_EQ(stats.shadowBatches, 1);
 }
 
 TEST_F(RenderServiceTest, WithoutAMainCameraNothingIsDrawnAndHeadlessHasNoScreenshot) {
