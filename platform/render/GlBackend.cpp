@@ -1701,8 +1701,8 @@ void GlBackend::DrawInto(const RenderFrame& frame, const UiDrawList& ui, bool to
     glDepthMask(GL_TRUE);
     glDisable(GL_BLEND);
     // A software renderer draws none of a pass that samples the shadow map before every pixel of
-    // the map is drawn. So the main pass samples the map the previous frame drew after its UI
-    // (drawn while this frame was simulated) with that frame's light view: a moving shadow is a
+    // the map is drawn. So the main pass samples the map the previous frame drew after its 3D view
+    // (drawn while that frame's UI was submitted and this frame was simulated) with that frame's light view: a moving shadow is a
     // frame late, which no one sees.
     const bool shadows = frame.hasCamera && frame.shadowMode > 0;
     bool lagged = false;
@@ -1746,6 +1746,8 @@ void GlBackend::DrawInto(const RenderFrame& frame, const UiDrawList& ui, bool to
         ParticlePass(frame);
     }
     opaqueTimer.reset();
+    // Before the scale-up, which waits for the 3D view's pixels: the map is submitted meanwhile.
+    if (lagged) DrawShadowMap(frame);
     if (_samples > 1) {
         glBindFramebuffer(GL_READ_FRAMEBUFFER, _msFbo);
         glBindFramebuffer(GL_DRAW_FRAMEBUFFER, _scaled ? _sceneFbo : FinalTarget());
@@ -1779,7 +1781,6 @@ void GlBackend::DrawInto(const RenderFrame& frame, const UiDrawList& ui, bool to
         GpuPassTimer timer(FramePhase::UiPass);
         UiPass(frame, ui);
     }
-    if (lagged) DrawShadowMap(frame);
     glBindVertexArray(0);
     _drewFrame = true;
 }
