@@ -587,7 +587,8 @@ void UploadWithMipmaps(GLenum target, int width, int height, int layers, const s
                     const std::uint8_t* c = from + (static_cast<std::size_t>(y1) * w + x0) * 4;
                     const std::uint8_t* d = from + (static_cast<std::size_t>(y1) * w + x1) * 4;
                     std::uint8_t* out = to + (static_cast<std::size_t>(y) * nw + x) * 4;
-                    for (int k = 0; k < 4; ++k) out[k] = static_cast<std::uint8_t>((a[k] + b[k] + c[k] + d[k] + 2) / 4);
+                    for (int k = 0; k < 4; ++k)
+                        out[k] = static_cast<std::uint8_t>((a[k] + b[k] + c[k] + d[k] + 2) / 4);
                 }
         }
         level.swap(next);
@@ -726,8 +727,6 @@ private:
     bool LatestShadowMapFits(const RenderFrame& frame) const;
     /// Draws the frame's shadow map into the map not drawn last.
     void DrawShadowMap(const RenderFrame& frame);
-    /// Swaps the frame that Present left queued, if any.
-    void SwapPending();
     GLuint MakeTexture(int width, int height, const std::uint8_t* rgba, bool repeat, bool srgb = false);
     const Program& TerrainProgram(const RenderFrame& frame) const {
         return _terrainQuality[std::clamp(frame.quality, 0, 2)];
@@ -776,7 +775,6 @@ private:
     bool _drewFrame = false;
     bool _windowDepth = false;  // the window's own frame buffer has a depth buffer to draw into
     bool _toWindow = false;     // the last frame was drawn straight into the window's back buffer
-    bool _swapPending = false;  // Present queued a frame that the next Draw swaps onto the window
     // The last frame, for a screenshot of a frame that went to the window (drawn again off screen).
     const RenderFrame* _lastFrame = nullptr;
     UiDrawList _lastUi;
@@ -940,8 +938,8 @@ GlBackend::~GlBackend() {
     glDeleteBuffers(3, buffers);
     const GLuint arrays[] = {_emptyVao, _particleVao, _uiVao};
     glDeleteVertexArrays(3, arrays);
-    const GLuint textures[] = {_white,      _dot,       _clear, _fboColor, _shadow[0].map, _shadow[1].map,
-                               _sceneColor, _boneTexture};
+    const GLuint textures[] = {_white,         _dot,           _clear,      _fboColor,
+                               _shadow[0].map, _shadow[1].map, _sceneColor, _boneTexture};
     glDeleteTextures(8, textures);
     const GLuint renderbuffers[] = {_fboDepth, _msColor, _msDepth, _sceneDepth};
     glDeleteRenderbuffers(4, renderbuffers);
@@ -1652,7 +1650,6 @@ void GlBackend::Sweep() {
 }
 
 void GlBackend::Draw(const RenderFrame& frame, const UiDrawList& ui) {
-    SwapPending();
     // Straight into the window when nothing needs scaling on the way: a software renderer spends
     // a millisecond or two on every full-screen copy.
     const bool toWindow =
@@ -1702,8 +1699,8 @@ void GlBackend::DrawInto(const RenderFrame& frame, const UiDrawList& ui, bool to
     glDisable(GL_BLEND);
     // A software renderer draws none of a pass that samples the shadow map before every pixel of
     // the map is drawn. So the main pass samples the map the previous frame drew after its 3D view
-    // (drawn while that frame's UI was submitted and this frame was simulated) with that frame's light view: a moving shadow is a
-    // frame late, which no one sees.
+    // (drawn while that frame's scale-up and UI were submitted), with that frame's light view: a
+    // moving shadow is a frame late, which no one sees.
     const bool shadows = frame.hasCamera && frame.shadowMode > 0;
     bool lagged = false;
     if (!redraw) {
@@ -1788,26 +1785,18 @@ void GlBackend::DrawInto(const RenderFrame& frame, const UiDrawList& ui, bool to
 void GlBackend::Present() {
     if (!_drewFrame) return;
     GpuPassTimer timer(FramePhase::Present);
-    if (!_toWindow) {
-        glBindFramebuffer(GL_READ_FRAMEBUFFER, _fbo);
-        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
-        const int w = std::max(1, _window.DrawableWidth());
-        const int h = std::max(1, _window.DrawableHeight());
-        glViewport(0, 0, w, h);
-        glBlitFramebuffer(0, 0, _fboWidth, _fboHeight, 0, 0, w, h, GL_COLOR_BUFFER_BIT,
-                          (w == _fboWidth && h == _fboHeight) ? GL_NEAREST : GL_LINEAR);
-        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    if (_toWindow) {
+        _window.Present();
+        return;
     }
-    // The swap waits for every pixel of the frame. Started here, the software renderer's threads
-    // draw the frame while the next one is simulated; the swap itself comes with the next Draw.
-    glFlush();
-    _swapPending = true;
-}
-
-void GlBackend::SwapPending() {
-    if (!_swapPending) return;
-    _swapPending = false;
-    GpuPassTimer timer(FramePhase::Present);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, _fbo);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+    const int w = std::max(1, _window.DrawableWidth());
+    const int h = std::max(1, _window.DrawableHeight());
+    glViewport(0, 0, w, h);
+    glBlitFramebuffer(0, 0, _fboWidth, _fboHeight, 0, 0, w, h, GL_COLOR_BUFFER_BIT,
+                      (w == _fboWidth && h == _fboHeight) ? GL_NEAREST : GL_LINEAR);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
     _window.Present();
 }
 
