@@ -43,9 +43,6 @@ vec3 SrgbToLinear(vec3 c) { return c * (c * (c * 0.305306011 + 0.682171111) + 0.
 // chose them while a bright sun or the sun disc rolls off instead of clipping.
 vec3 ToneMap(vec3 c) {
     const float knee = 0.6;
-    // Most pixels of a frame are below the knee in every channel: a software renderer skips the
-    // shoulder for a whole block of them.
-    if (max(max(c.r, c.g), c.b) <= knee) return c;
     vec3 over = max(c - knee, vec3(0.0));
     return min(c, vec3(knee)) + over / (1.0 + over * (1.0 / (1.0 - knee)));
 }
@@ -277,7 +274,8 @@ void main() {
     vec4 rest = w;
     rest[i0] = -1.0;
     float m1 = max(max(max(rest.r, rest.g), max(rest.b, rest.a)), 0.0);
-    // Away from seams there is no second layer: a block of such pixels skips its read.
+    // Away from seams there is no second layer: a GPU skips the read for such pixels (llvmpipe
+    // runs both sides of a branch, so there the second read costs as much as the first).
     if (m1 > 0.0) {
         int i1 = rest.r == m1 ? 0 : (rest.g == m1 ? 1 : (rest.b == m1 ? 2 : 3));
         vec2 t1 = uLayerTiles[i1];
@@ -886,9 +884,10 @@ bool GlBackend::Init() {
     for (ShadowMap& s : _shadow) {
         glGenTextures(1, &s.map);
         glBindTexture(GL_TEXTURE_2D, s.map);
-        // 24-bit depth comes as unsigned ints on ES; desktop takes that too.
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, _shadowSize, _shadowSize, 0, GL_DEPTH_COMPONENT,
-                     GL_UNSIGNED_INT, nullptr);
+        // 16 bits resolve a few millimetres over the light's depth range, finer than the bias, and
+        // halve what the shadow pass writes and the lookups read.
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT16, _shadowSize, _shadowSize, 0, GL_DEPTH_COMPONENT,
+                     GL_UNSIGNED_SHORT, nullptr);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
