@@ -655,10 +655,12 @@ struct GpuTerrain {
     std::uint64_t version = 0;
     GLuint vao = 0, vbo = 0, ebo = 0, splat = 0;
     GLsizei indexCount = 0;
-    /// Square blocks of cells, each a run of the index buffer, with its box in the terrain's own
-    /// space: only the blocks in view are drawn.
+    /// Square blocks of cells with their box in the terrain's own space: only the blocks in view
+    /// are drawn. A block's plain cells (one layer under all their splat texels) are a run in the
+    /// first part of the index buffer, its seam cells a run in the second, so each part is drawn
+    /// by its own program and neighbouring blocks still go in one draw.
     struct Block {
-        GLsizei first = 0, count = 0;
+        GLsizei first[2] = {0, 0}, count[2] = {0, 0};  // [0] plain cells, [1] seam cells
         Vector3 centre, extents;
     };
     std::vector<Block> blocks;
@@ -707,7 +709,9 @@ private:
     /// depth programs differ by kSkinned only. Lean variants are linked on first use.
     const Program& MeshProgram(int quality, int variant, bool depth);
     void SetDepthUniforms(const Program& p, const RenderFrame& frame);
-    void DrawTerrains(const RenderFrame& frame, const Program& program, bool shadowPass);
+    /// The terrains' blocks in view: plain cells by `plain`, seam cells by `seam` (the same
+    /// program in the shadow pass), each with its frame uniforms already set.
+    void DrawTerrains(const RenderFrame& frame, const Program& plain, const Program& seam, bool shadowPass);
     void SetFrameUniforms(const Program& p, const RenderFrame& frame);
     void ShadowPass(const RenderFrame& frame);
     void SkyPass(const RenderFrame& frame);
@@ -729,11 +733,15 @@ private:
     const Program& TerrainProgram(const RenderFrame& frame) const {
         return _terrainQuality[std::clamp(frame.quality, 0, 2)];
     }
+    /// The terrain program for plain cells: one layer read (llvmpipe runs both sides of the
+    /// second layer's branch for every pixel). Linked on first use; the full program if it fails.
+    const Program& PlainTerrainProgram(const RenderFrame& frame);
 
     Window& _window;
     Program _litQuality[3], _terrainQuality[3], _depth, _sky, _particle, _ui, _upscale;
     static constexpr int kSkinned = 1, kOccluded = 2, kFullVariant = kSkinned | kOccluded;
     Program _litLean[3][kFullVariant], _depthLean;  // by variant; the full ones are above
+    Program _terrainPlain[3];
     std::string _measureDefines;                    // the NO_... switches of featuresOff
     GLuint _instanceVbo = 0;
     std::size_t _instanceCapacity = 0;
@@ -933,6 +941,8 @@ GlBackend::~GlBackend() {
     for (auto& quality : _litLean)
         for (Program& p : quality)
             if (p.id) glDeleteProgram(p.id);
+    for (Program& p : _terrainPlain)
+        if (p.id) glDeleteProgram(p.id);
     const GLuint buffers[] = {_instanceVbo, _particleVbo, _uiVbo};
     glDeleteBuffers(3, buffers);
     const GLuint arrays[] = {_emptyVao, _particleVao, _uiVao};
@@ -1110,54 +1120,6 @@ const GpuTerrain* GlBackend::TerrainFor(const std::shared_ptr<const TerrainData>
             const float v = static_cast<float>(z) / cell;
             data.insert(data.end(), {u * d.size.x, h, v * d.size.z, n.x, n.y, n.z, u, v, 1, 1, 1, 1});
         }
-    std::vector<std::uint32_t> indices;
-    indices.reserve(static_cast<std::size_t>((res - 1) * (res - 1)) * 6);
-    g.blocks.clear();
-    for (int bz = 0; bz + 1 < res; bz += kTerrainBlockCells)
-        for (int bx = 0; bx + 1 < res; bx += kTerrainBlockCells) {
-            GpuTerrain::Block block;
-            block.first = static_cast<GLsizei>(indices.size());
-            const int endZ = std::min(res - 1, bz + kTerrainBlockCells);
-            const int endX = std::min(res - 1, bx + kTerrainBlockCells);
-            float low = d.HeightAt(bx, bz) * d.size.y;
-            float high = low;
-            for (int z = bz; z < endZ; ++z)
-                for (int x = bx; x < endX; ++x) {
-                    const auto i = static_cast<std::uint32_t>(z * res + x);
-                    const auto up = i + static_cast<std::uint32_t>(res);
-                    // Clockwise seen from above (+y) in engine space.
-                    indices.insert(indices.end(), {i, up, up + 1, i, up + 1, i + 1});
-                }
-            for (int z = bz; z <= endZ; ++z)
-                for (int x = bx; x <= endX; ++x) {
-                    const float h = d.HeightAt(x, z) * d.size.y;
-                    low = std::min(low, h);
-                    high = std::max(high, h);
-                }
-            block.count = static_cast<GLsizei>(indices.size()) - block.first;
-            const Vector3 min{static_cast<float>(bx) * dx, low, static_cast<float>(bz) * dz};
-            const Vector3 max{static_cast<float>(endX) * dx, high, static_cast<float>(endZ) * dz};
-            block.centre = (min + max) * 0.5f;
-            block.extents = (max - min) * 0.5f + Vector3::One() * 0.01f;
-            g.blocks.push_back(block);
-        }
-    if (!g.vao) {
-        glGenVertexArrays(1, &g.vao);
-        glGenBuffers(1, &g.vbo);
-        glGenBuffers(1, &g.ebo);
-        glBindVertexArray(g.vao);
-        glBindBuffer(GL_ARRAY_BUFFER, g.vbo);
-        SetVertexLayout();
-        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.ebo);
-    }
-    glBindVertexArray(g.vao);
-    glBindBuffer(GL_ARRAY_BUFFER, g.vbo);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.size() * sizeof(float)), data.data(),
-                 GL_STATIC_DRAW);
-    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size() * sizeof(std::uint32_t)),
-                 indices.data(), GL_STATIC_DRAW);
-    g.indexCount = static_cast<GLsizei>(indices.size());
-
     // The first four layers' weights as one RGBA texture, row z = 0 first (so v follows z).
     const int w = std::max(1, d.alphamapWidth);
     const int h = std::max(1, d.alphamapHeight);
@@ -1176,6 +1138,80 @@ const GpuTerrain* GlBackend::TerrainFor(const std::shared_ptr<const TerrainData>
     if (d.layers.size() > 4)
         Log::Error("Renderer: terrain '" + d.Path() + "' has " + std::to_string(d.layers.size()) +
                    " layers; only the first 4 are drawn");
+    // A cell is plain when the splat texels its pixels can filter from (the bilinear taps over
+    // its uv span, one texel of margin) weigh at most one layer between them.
+    const auto layerMask = [&](int x, int z) {
+        const std::uint8_t* t = &splat[static_cast<std::size_t>((z * w + x) * 4)];
+        return (t[0] ? 1 : 0) | (t[1] ? 2 : 0) | (t[2] ? 4 : 0) | (t[3] ? 8 : 0);
+    };
+    const auto texelSpan = [&](int c, int texels, int& lo, int& hi) {
+        lo = static_cast<int>(std::floor(static_cast<float>(c) / cell * static_cast<float>(texels) - 0.5f)) - 1;
+        hi = static_cast<int>(std::floor(static_cast<float>(c + 1) / cell * static_cast<float>(texels) - 0.5f)) + 2;
+        lo = std::clamp(lo, 0, texels - 1);
+        hi = std::clamp(hi, 0, texels - 1);
+    };
+    const auto seamCell = [&](int x, int z) {
+        int x0, x1, z0, z1;
+        texelSpan(x, w, x0, x1);
+        texelSpan(z, h, z0, z1);
+        int mask = 0;
+        for (int tz = z0; tz <= z1; ++tz)
+            for (int tx = x0; tx <= x1; ++tx) mask |= layerMask(tx, tz);
+        return (mask & (mask - 1)) != 0;
+    };
+    std::vector<std::uint32_t> parts[2];
+    parts[0].reserve(static_cast<std::size_t>((res - 1) * (res - 1)) * 6);
+    g.blocks.clear();
+    for (int bz = 0; bz + 1 < res; bz += kTerrainBlockCells)
+        for (int bx = 0; bx + 1 < res; bx += kTerrainBlockCells) {
+            GpuTerrain::Block block;
+            for (int k = 0; k < 2; ++k) block.first[k] = static_cast<GLsizei>(parts[k].size());
+            const int endZ = std::min(res - 1, bz + kTerrainBlockCells);
+            const int endX = std::min(res - 1, bx + kTerrainBlockCells);
+            float low = d.HeightAt(bx, bz) * d.size.y;
+            float high = low;
+            for (int z = bz; z < endZ; ++z)
+                for (int x = bx; x < endX; ++x) {
+                    const auto i = static_cast<std::uint32_t>(z * res + x);
+                    const auto up = i + static_cast<std::uint32_t>(res);
+                    // Clockwise seen from above (+y) in engine space.
+                    auto& part = parts[seamCell(x, z) ? 1 : 0];
+                    part.insert(part.end(), {i, up, up + 1, i, up + 1, i + 1});
+                }
+            for (int z = bz; z <= endZ; ++z)
+                for (int x = bx; x <= endX; ++x) {
+                    const float y = d.HeightAt(x, z) * d.size.y;
+                    low = std::min(low, y);
+                    high = std::max(high, y);
+                }
+            for (int k = 0; k < 2; ++k) block.count[k] = static_cast<GLsizei>(parts[k].size()) - block.first[k];
+            const Vector3 min{static_cast<float>(bx) * dx, low, static_cast<float>(bz) * dz};
+            const Vector3 max{static_cast<float>(endX) * dx, high, static_cast<float>(endZ) * dz};
+            block.centre = (min + max) * 0.5f;
+            block.extents = (max - min) * 0.5f + Vector3::One() * 0.01f;
+            g.blocks.push_back(block);
+        }
+    const auto seamStart = static_cast<GLsizei>(parts[0].size());
+    for (GpuTerrain::Block& b : g.blocks) b.first[1] += seamStart;
+    std::vector<std::uint32_t>& indices = parts[0];
+    indices.insert(indices.end(), parts[1].begin(), parts[1].end());
+    if (!g.vao) {
+        glGenVertexArrays(1, &g.vao);
+        glGenBuffers(1, &g.vbo);
+        glGenBuffers(1, &g.ebo);
+        glBindVertexArray(g.vao);
+        glBindBuffer(GL_ARRAY_BUFFER, g.vbo);
+        SetVertexLayout();
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.ebo);
+    }
+    glBindVertexArray(g.vao);
+    glBindBuffer(GL_ARRAY_BUFFER, g.vbo);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.size() * sizeof(float)), data.data(),
+                 GL_STATIC_DRAW);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size() * sizeof(std::uint32_t)),
+                 indices.data(), GL_STATIC_DRAW);
+    g.indexCount = static_cast<GLsizei>(indices.size());
+
     if (!g.splat) glGenTextures(1, &g.splat);
     glBindTexture(GL_TEXTURE_2D, g.splat);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, splat.data());
@@ -1362,7 +1398,25 @@ void GlBackend::DrawBatches(const RenderFrame& frame, const std::vector<RenderBa
     }
 }
 
-void GlBackend::DrawTerrains(const RenderFrame& frame, const Program& program, bool shadowPass) {
+const Program& GlBackend::PlainTerrainProgram(const RenderFrame& frame) {
+    const int quality = std::clamp(frame.quality, 0, 2);
+    Program& full = _terrainQuality[quality];
+    // Low reads one layer anyway, as does a measurement that leaves the blend out.
+    if (quality == 0 || (_featuresOff & RenderFeatureBit(RenderFeature::TerrainBlend))) return full;
+    Program& plain = _terrainPlain[quality];
+    if (!plain.id && !plain.broken) {
+        std::string defines = _measureDefines;
+        for (const char* name : {"NO_BONES", "NO_OCCLUSION", "NO_TERRAIN_BLEND"})
+            if (defines.find(name) == std::string::npos) defines += std::string("#define ") + name + " 1\n";
+        plain.id = Link(_window.Flavour(), std::string(kColourChunk) + kMeshVertex,
+                        std::string(kColourChunk) + kLitFragment, "terrain",
+                        defines + "#define QUALITY " + std::to_string(quality) + "\n#define TERRAIN 1\n");
+        plain.broken = !plain.id;
+    }
+    return plain.id ? plain : full;
+}
+
+void GlBackend::DrawTerrains(const RenderFrame& frame, const Program& plain, const Program& seam, bool shadowPass) {
     for (const TerrainDraw& t : frame.terrains) {
         if (shadowPass && !t.castShadows) continue;
         const GpuTerrain* g = TerrainFor(t.data);
@@ -1373,18 +1427,13 @@ void GlBackend::DrawTerrains(const RenderFrame& frame, const Program& program, b
         glVertexAttrib4f(6, 0, 0, 1, 0);
         glVertexAttrib4f(7, t.origin.x, t.origin.y, t.origin.z, 1);
         glVertexAttrib4f(8, 1, 1, 1, 1);
-        program.Int("uBonesPerInstance", 0);
         glVertexAttrib4f(10, 1, 1, 1, 1);
         glVertexAttrib4f(11, 1, 1, 1, 1);
+        float tiles[8];
+        float means[12];
         if (!shadowPass) {
-            program.Vec4("uUvTransform", {1, 1, 0, 0});
-            program.Float("uWorldTile", 0.0f);
-            program.Float("uEmission", 0.0f);
-            program.Int("uReceiveShadows", 1);
             glActiveTexture(GL_TEXTURE2);
             glBindTexture(GL_TEXTURE_2D, g->splat);
-            float tiles[8];
-            float means[12];
             for (std::size_t l = 0; l < 4; ++l) {
                 const bool has = l < t.data->layers.size();
                 glActiveTexture(static_cast<GLenum>(GL_TEXTURE3 + l));
@@ -1401,30 +1450,42 @@ void GlBackend::DrawTerrains(const RenderFrame& frame, const Program& program, b
             glActiveTexture(GL_TEXTURE0 + kLayerArrayUnit);
             glBindTexture(GL_TEXTURE_2D_ARRAY, g->layers);
             glActiveTexture(GL_TEXTURE0);
-            glUniform2fv(program.Loc("uLayerTiles"), 4, tiles);
-            glUniform3fv(program.Loc("uLayerMeans"), 4, means);
         }
-        // The blocks inside the pass's view box; neighbours in the index buffer go in one draw.
         const auto view =
             RenderMath::Frustum::FromClip(shadowPass ? frame.shadowViewProjection : frame.viewProjection);
-        GLsizei runFirst = 0, runCount = 0;
-        const auto flush = [&]() {
-            if (runCount == 0) return;
-            glDrawElements(GL_TRIANGLES, runCount, GL_UNSIGNED_INT,
-                           Offset(static_cast<std::size_t>(runFirst) * sizeof(std::uint32_t)));
-            if (FrameProfiler::Enabled())
-                FrameProfiler::AddDraw(shadowPass ? FramePhase::ShadowPass : FramePhase::OpaquePass, runCount / 3);
-            runCount = 0;
-        };
-        for (const GpuTerrain::Block& b : g->blocks) {
-            if (!view.Intersects(t.origin + b.centre, b.extents)) {
-                flush();
-                continue;
+        for (int part = 0; part < 2; ++part) {
+            const Program& program = part == 0 ? plain : seam;
+            glUseProgram(program.id);
+            program.Int("uBonesPerInstance", 0);
+            if (!shadowPass) {
+                program.Vec4("uUvTransform", {1, 1, 0, 0});
+                program.Float("uWorldTile", 0.0f);
+                program.Float("uEmission", 0.0f);
+                program.Int("uReceiveShadows", 1);
+                glUniform2fv(program.Loc("uLayerTiles"), 4, tiles);
+                glUniform3fv(program.Loc("uLayerMeans"), 4, means);
             }
-            if (runCount == 0) runFirst = b.first;
-            runCount += b.count;
+            // The part's runs of the blocks inside the pass's view box; neighbours in the index
+            // buffer go in one draw.
+            GLsizei runFirst = 0, runCount = 0;
+            const auto flush = [&]() {
+                if (runCount == 0) return;
+                glDrawElements(GL_TRIANGLES, runCount, GL_UNSIGNED_INT,
+                               Offset(static_cast<std::size_t>(runFirst) * sizeof(std::uint32_t)));
+                if (FrameProfiler::Enabled())
+                    FrameProfiler::AddDraw(shadowPass ? FramePhase::ShadowPass : FramePhase::OpaquePass, runCount / 3);
+                runCount = 0;
+            };
+            for (const GpuTerrain::Block& b : g->blocks) {
+                if (b.count[part] == 0) continue;
+                const bool inView = view.Intersects(t.origin + b.centre, b.extents);
+                if (!inView || runFirst + runCount != b.first[part]) flush();
+                if (!inView) continue;
+                if (runCount == 0) runFirst = b.first[part];
+                runCount += b.count[part];
+            }
+            flush();
         }
-        flush();
     }
 }
 
@@ -1502,7 +1563,7 @@ void GlBackend::ShadowPass(const RenderFrame& frame) {
     glDisable(GL_CULL_FACE);
     const Program& terrainDepth = MeshProgram(frame.quality, 0, true);
     SetDepthUniforms(terrainDepth, frame);
-    DrawTerrains(frame, terrainDepth, true);
+    DrawTerrains(frame, terrainDepth, terrainDepth, true);
     glDisable(GL_POLYGON_OFFSET_FILL);
     glCullFace(GL_BACK);
 }
@@ -1730,8 +1791,11 @@ void GlBackend::DrawInto(const RenderFrame& frame, const UiDrawList& ui, bool to
         // start on the meshes while the terrain is set up.
         glFlush();
         if (!frame.terrains.empty()) {
-            SetFrameUniforms(TerrainProgram(frame), frame);
-            DrawTerrains(frame, TerrainProgram(frame), false);
+            const Program& plain = PlainTerrainProgram(frame);
+            const Program& seam = TerrainProgram(frame);
+            if (&plain != &seam) SetFrameUniforms(plain, frame);
+            SetFrameUniforms(seam, frame);
+            DrawTerrains(frame, plain, seam, false);
         }
         opaqueTimer.reset();
         if (frame.skybox) {

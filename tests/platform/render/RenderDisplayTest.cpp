@@ -289,6 +289,42 @@ TEST_F(RenderDisplayTest, MeshTexturesAndTerrainLayersShowTheRightWayRound) {
     }
 }
 
+TEST_F(RenderDisplayTest, TerrainLayersBlendAcrossASeamAndStayPureAwayFromIt) {
+    TopDownScene(*world);
+    // 16 x 8 m from (-8, 0, -4) in cells of 0.5 m, a splat texel per metre: red west of x = 0,
+    // green east of it, so the layers blend from x = -0.5 to 0.5 (the texel centres either side).
+    auto data = std::make_shared<Engine::TerrainData>();
+    data->heightResolution = 33;
+    data->size = {16, 1, 8};
+    data->heights.assign(33 * 33, 0.0f);
+    data->alphamapWidth = 16;
+    data->alphamapHeight = 1;
+    data->layers.push_back({Solid(Color::Red()), {4, 4}});
+    data->layers.push_back({Solid(Color::Green()), {4, 4}});
+    for (int x = 0; x < 16; ++x)
+        data->alphamaps.insert(data->alphamaps.end(), {x < 8 ? 1.0f : 0.0f, x < 8 ? 0.0f : 1.0f});
+    Engine::Node* ground = world->CreateNode("Terrain");
+    ground->SetPosition({-8, 0, -4});
+    ground->AddComponent<Engine::Terrain>()->terrainData = data;
+
+    const auto image = Shoot("terrain-seam");
+    ASSERT_TRUE(image);
+    EXPECT_STREQ(Dominant(AtWorld(*image, {-3, 0, 1})), "red");
+    EXPECT_STREQ(Dominant(AtWorld(*image, {3, 0, -1})), "green");
+    // Across the seam red gives way to green gradually, with both layers showing in the cells
+    // either side of x = 0.
+    float lastShare = 1.0f;
+    for (const float x : {-0.4f, -0.25f, 0.0f, 0.25f, 0.4f}) {
+        SCOPED_TRACE(x);
+        const Color c = AtWorld(*image, {x, 0, 0.5f});
+        const float share = c.r / std::max(1e-3f, c.r + c.g);
+        EXPECT_GT(share, 0.1f) << c.r << " " << c.g << " " << c.b;
+        EXPECT_LT(share, 0.9f) << c.r << " " << c.g << " " << c.b;
+        EXPECT_LT(share, lastShare);
+        lastShare = share;
+    }
+}
+
 TEST_F(RenderDisplayTest, ALargeTerrainSeenFromWithinShowsEveryPartInView) {
     // 200 x 200 m in blocks of 16 cells, the camera standing near the middle looking out over
     // it at a slant, turned so that block edges run across the view: no block in view is left out.
