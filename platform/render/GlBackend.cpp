@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <initializer_list>
 #include <optional>
 #include <string>
 #include <unordered_map>
@@ -556,25 +557,32 @@ void SetVertexLayout() {
     glVertexAttribPointer(3, 4, GL_FLOAT, GL_FALSE, kVertexStride, Offset(8 * sizeof(float)));
 }
 
+/// `defines` with each of `names` defined to 1 where it is not already.
+std::string WithSwitches(std::string defines, std::initializer_list<const char*> names) {
+    for (const char* name : names)
+        if (defines.find(name) == std::string::npos) defines += std::string("#define ") + name + " 1\n";
+    return defines;
+}
+
 /// Uploads an RGBA8 image (`layers` images one after another for an array texture) with its
 /// whole mipmap chain, each level the mean of 2x2 texels of the one above. Built here rather than
 /// by glGenerateMipmap: a software renderer draws the levels as a render pass and afterwards
 /// treats the texture as a target it must finish drawing before a later pass may sample it, which
 /// made the main pass wait for the pixels drawn before it every frame.
 void UploadWithMipmaps(GLenum target, int width, int height, int layers, const std::uint8_t* rgba) {
-    std::vector<std::uint8_t> level(rgba, rgba + static_cast<std::size_t>(width) * height * layers * 4);
-    std::vector<std::uint8_t> next;
+    const std::uint8_t* level = rgba;  // the caller's pixels, then `current`
+    std::vector<std::uint8_t> current, next;
     int w = width, h = height;
     for (GLint l = 0;; ++l) {
         if (target == GL_TEXTURE_2D_ARRAY)
-            glTexImage3D(target, l, GL_RGBA8, w, h, layers, 0, GL_RGBA, GL_UNSIGNED_BYTE, level.data());
+            glTexImage3D(target, l, GL_RGBA8, w, h, layers, 0, GL_RGBA, GL_UNSIGNED_BYTE, level);
         else
-            glTexImage2D(target, l, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, level.data());
+            glTexImage2D(target, l, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, level);
         if (w == 1 && h == 1) return;
         const int nw = std::max(1, w / 2), nh = std::max(1, h / 2);
         next.resize(static_cast<std::size_t>(nw) * nh * layers * 4);
         for (int layer = 0; layer < layers; ++layer) {
-            const std::uint8_t* from = level.data() + static_cast<std::size_t>(layer) * w * h * 4;
+            const std::uint8_t* from = level + static_cast<std::size_t>(layer) * w * h * 4;
             std::uint8_t* to = next.data() + static_cast<std::size_t>(layer) * nw * nh * 4;
             for (int y = 0; y < nh; ++y)
                 for (int x = 0; x < nw; ++x) {
@@ -589,7 +597,8 @@ void UploadWithMipmaps(GLenum target, int width, int height, int layers, const s
                         out[k] = static_cast<std::uint8_t>((a[k] + b[k] + c[k] + d[k] + 2) / 4);
                 }
         }
-        level.swap(next);
+        current.swap(next);
+        level = current.data();
         w = nw;
         h = nh;
     }
@@ -708,6 +717,10 @@ private:
     /// uses them or not, so batches that need neither take a variant compiled without them. The
     /// depth programs differ by kSkinned only. Lean variants are linked on first use.
     const Program& MeshProgram(int quality, int variant, bool depth);
+    /// `variant` (the mesh vertex shader with `fragment` and `defines`), linked on its first use;
+    /// `full` when it did not link, which is not tried again.
+    const Program& LinkVariant(Program& variant, const Program& full, const std::string& fragment,
+                               const char* name, const std::string& defines);
     void SetDepthUniforms(const Program& p, const RenderFrame& frame);
     /// The terrains' blocks in view: plain cells by `plain`, seam cells by `seam` (the same
     /// program in the shadow pass), each with its frame uniforms already set.
@@ -821,9 +834,7 @@ bool GlBackend::Init() {
         if (_featuresOff & RenderFeatureBit(feature)) off += std::string("#define ") + name + " 1\n";
     _measureDefines = off;
     // A terrain has neither bones nor baked occlusion.
-    std::string terrainOff = off;
-    for (const char* name : {"NO_BONES", "NO_OCCLUSION"})
-        if (terrainOff.find(name) == std::string::npos) terrainOff += std::string("#define ") + name + " 1\n";
+    const std::string terrainOff = WithSwitches(off, {"NO_BONES", "NO_OCCLUSION"});
     for (int q = 0; q < 3; ++q) {
         const std::string quality = off + "#define QUALITY " + std::to_string(q) + "\n";
         _litQuality[q].id = Link(flavour, meshVertex, lit, "lit", quality);
@@ -1327,23 +1338,22 @@ const Program& GlBackend::MeshProgram(int quality, int variant, bool depth) {
     Program& full = depth ? _depth : _litQuality[quality];
     if (variant == (depth ? kSkinned : kFullVariant)) return full;
     Program& lean = depth ? _depthLean : _litLean[quality][variant];
-    if (!lean.id && !lean.broken) {
-        std::string defines = _measureDefines;
-        const auto leaveOut = [&](const char* name) {
-            if (defines.find(name) == std::string::npos) defines += std::string("#define ") + name + " 1\n";
-        };
-        if (!(variant & kSkinned)) leaveOut("NO_BONES");
-        if (!(variant & kOccluded)) leaveOut("NO_OCCLUSION");
-        const std::string vertex = std::string(kColourChunk) + kMeshVertex;
-        if (depth) {
-            lean.id = Link(_window.Flavour(), vertex, kDepthFragment, "depth", defines + "#define QUALITY 0\n");
-        } else {
-            lean.id = Link(_window.Flavour(), vertex, std::string(kColourChunk) + kLitFragment, "lit",
-                           defines + "#define QUALITY " + std::to_string(quality) + "\n");
-        }
-        lean.broken = !lean.id;
+    if (lean.id || lean.broken) return lean.id ? lean : full;  // asked for every batch: no strings
+    std::string defines = _measureDefines;
+    if (!(variant & kSkinned)) defines = WithSwitches(defines, {"NO_BONES"});
+    if (!(variant & kOccluded)) defines = WithSwitches(defines, {"NO_OCCLUSION"});
+    if (depth) return LinkVariant(lean, full, kDepthFragment, "depth", defines + "#define QUALITY 0\n");
+    return LinkVariant(lean, full, std::string(kColourChunk) + kLitFragment, "lit",
+                       defines + "#define QUALITY " + std::to_string(quality) + "\n");
+}
+
+const Program& GlBackend::LinkVariant(Program& variant, const Program& full, const std::string& fragment,
+                                      const char* name, const std::string& defines) {
+    if (!variant.id && !variant.broken) {
+        variant.id = Link(_window.Flavour(), std::string(kColourChunk) + kMeshVertex, fragment, name, defines);
+        variant.broken = !variant.id;
     }
-    return lean.id ? lean : full;
+    return variant.id ? variant : full;
 }
 
 void GlBackend::DrawBatches(const RenderFrame& frame, const std::vector<RenderBatch>& batches, bool material) {
@@ -1404,16 +1414,10 @@ const Program& GlBackend::PlainTerrainProgram(const RenderFrame& frame) {
     // Low reads one layer anyway, as does a measurement that leaves the blend out.
     if (quality == 0 || (_featuresOff & RenderFeatureBit(RenderFeature::TerrainBlend))) return full;
     Program& plain = _terrainPlain[quality];
-    if (!plain.id && !plain.broken) {
-        std::string defines = _measureDefines;
-        for (const char* name : {"NO_BONES", "NO_OCCLUSION", "NO_TERRAIN_BLEND"})
-            if (defines.find(name) == std::string::npos) defines += std::string("#define ") + name + " 1\n";
-        plain.id = Link(_window.Flavour(), std::string(kColourChunk) + kMeshVertex,
-                        std::string(kColourChunk) + kLitFragment, "terrain",
-                        defines + "#define QUALITY " + std::to_string(quality) + "\n#define TERRAIN 1\n");
-        plain.broken = !plain.id;
-    }
-    return plain.id ? plain : full;
+    if (plain.id || plain.broken) return plain.id ? plain : full;
+    return LinkVariant(plain, full, std::string(kColourChunk) + kLitFragment, "terrain",
+                       WithSwitches(_measureDefines, {"NO_BONES", "NO_OCCLUSION", "NO_TERRAIN_BLEND"}) +
+                           "#define QUALITY " + std::to_string(quality) + "\n#define TERRAIN 1\n");
 }
 
 void GlBackend::DrawTerrains(const RenderFrame& frame, const Program& plain, const Program& seam, bool shadowPass) {
