@@ -526,8 +526,8 @@ TEST_F(RenderDisplayTest, DecalsCoverTheirSurfaceWithoutFightingItNearFarAndGlan
         int notRed = 0;
         for (int i = 1; i <= 4; ++i)
             for (int j = -3; j <= 3; ++j) {
-                const Color c = AtWorld(*both, centre + Vector3{i * 0.1f * d, j * 0.1f * d, 0});
-                notRed += !(c.r > 0.3f && c.g < 0.15f);
+                const Color pixel = AtWorld(*both, centre + Vector3{i * 0.1f * d, j * 0.1f * d, 0});
+                notRed += !(pixel.r > 0.3f && pixel.g < 0.15f);
             }
         EXPECT_EQ(notRed, 0) << "samples of the overlap where the older mark shows through";
     }
