@@ -447,6 +447,15 @@ uniform sampler2D uTexture;
 void main() { oColor = texture(uTexture, vec2(vUv.x, 1.0 - vUv.y)) * vColor; }
 )";
 
+// Quads without a texture: the colour alone, no texel read (a software renderer's UI pixels cost
+// about half as much).
+const char* kUiPlainFragment = R"(
+in vec2 vUv;
+in vec4 vColor;
+out vec4 oColor;
+void main() { oColor = vColor; }
+)";
+
 GLuint Compile(GLenum type, const std::string& source, const char* name) {
     const GLuint shader = glCreateShader(type);
     const char* text = source.c_str();
@@ -751,7 +760,7 @@ private:
     const Program& PlainTerrainProgram(const RenderFrame& frame);
 
     Window& _window;
-    Program _litQuality[3], _terrainQuality[3], _depth, _sky, _particle, _ui, _upscale;
+    Program _litQuality[3], _terrainQuality[3], _depth, _sky, _particle, _ui, _uiPlain, _upscale;
     static constexpr int kSkinned = 1, kOccluded = 2, kFullVariant = kSkinned | kOccluded;
     Program _litLean[3][kFullVariant], _depthLean;  // by variant; the full ones are above
     Program _terrainPlain[3];
@@ -847,8 +856,9 @@ bool GlBackend::Init() {
     _sky.id = Link(flavour, kSkyVertex, std::string(kColourChunk) + kSkyFragment, "sky", off);
     _particle.id = Link(flavour, kParticleVertex, kParticleFragment, "particles");
     _ui.id = Link(flavour, kUiVertex, kUiFragment, "ui");
+    _uiPlain.id = Link(flavour, kUiVertex, kUiPlainFragment, "plain ui");
     _upscale.id = Link(flavour, kUpscaleVertex, kUpscaleFragment, "upscale");
-    if (!_depth.id || !_sky.id || !_particle.id || !_ui.id || !_upscale.id) return false;
+    if (!_depth.id || !_sky.id || !_particle.id || !_ui.id || !_uiPlain.id || !_upscale.id) return false;
 
     glGenBuffers(1, &_instanceVbo);
     glGenVertexArrays(1, &_emptyVao);
@@ -947,7 +957,7 @@ GlBackend::~GlBackend() {
     }
     for (Program* p :
          {&_litQuality[0], &_litQuality[1], &_litQuality[2], &_terrainQuality[0], &_terrainQuality[1],
-          &_terrainQuality[2], &_depth, &_depthLean, &_sky, &_particle, &_ui, &_upscale})
+          &_terrainQuality[2], &_depth, &_depthLean, &_sky, &_particle, &_ui, &_uiPlain, &_upscale})
         if (p->id) glDeleteProgram(p->id);
     for (auto& quality : _litLean)
         for (Program& p : quality)
@@ -1648,9 +1658,13 @@ void GlBackend::UiPass(const RenderFrame& frame, const UiDrawList& ui) {
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(_uiCapacity), nullptr, GL_STREAM_DRAW);
     glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), _uiVertices.data());
 
+    const float screenW = static_cast<float>(frame.width), screenH = static_cast<float>(frame.height);
+    glUseProgram(_uiPlain.id);
+    _uiPlain.Vec2("uScreen", screenW, screenH);
     glUseProgram(_ui.id);
-    _ui.Vec2("uScreen", static_cast<float>(frame.width), static_cast<float>(frame.height));
+    _ui.Vec2("uScreen", screenW, screenH);
     _ui.Int("uTexture", 0);
+    GLuint used = _ui.id;
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_CULL_FACE);
     glEnable(GL_BLEND);
@@ -1662,7 +1676,10 @@ void GlBackend::UiPass(const RenderFrame& frame, const UiDrawList& ui) {
     std::size_t start = 0;
     for (std::size_t i = 1; i <= ui.quads.size(); ++i) {
         if (i < ui.quads.size() && ui.quads[i].texture == ui.quads[start].texture) continue;
-        glBindTexture(GL_TEXTURE_2D, TextureFor(ui.quads[start].texture, _white));
+        const GLuint texture = TextureFor(ui.quads[start].texture, 0);
+        const GLuint program = texture ? _ui.id : _uiPlain.id;
+        if (program != used) glUseProgram(used = program);
+        if (texture) glBindTexture(GL_TEXTURE_2D, texture);
         glDrawArrays(GL_TRIANGLES, static_cast<GLint>(start * 6), static_cast<GLsizei>((i - start) * 6));
         if (FrameProfiler::Enabled()) FrameProfiler::AddDraw(FramePhase::UiPass, 2 * (i - start));
         start = i;
