@@ -228,10 +228,17 @@ uniform vec3 uTextureMean;
 float ShadowFactor() {
     vec3 c = vShadow;
     if (c.x <= 0.0 || c.x >= 1.0 || c.y <= 0.0 || c.y >= 1.0 || c.z >= 1.0) return 1.0;
-#if QUALITY <= 1
+#ifndef SHADOW_MODE
+#define SHADOW_LOOKUP_MODE 0
+#else
+#define SHADOW_LOOKUP_MODE SHADOW_MODE
+#endif
+#if QUALITY <= 1 || SHADOW_LOOKUP_MODE == 1
     return texture(uShadowMap, c);
 #else
+#if SHADOW_LOOKUP_MODE == 0
     if (uShadowMode == 1) return texture(uShadowMap, c);
+#endif
     {
     // Nine bilinear comparisons a texel apart, the middle weighted most: a soft 4x4-texel edge.
     float o = uShadowTexel;
@@ -249,7 +256,6 @@ float ShadowFactor() {
 vec2 Flip(vec2 uv) { return vec2(uv.x, 1.0 - uv.y); }
 
 void main() {
-    float d = length(vView);
 #ifdef TERRAIN
     vec4 w = texture(uSplat, vUv);
     float total = max(w.r + w.g + w.b + w.a, 1e-4);
@@ -308,7 +314,12 @@ void main() {
     float ndl = vSun.w;
 #endif
     float shadow = 1.0;
-#ifndef NO_SHADOW_LOOKUPS
+#if defined(NO_SHADOW_LOOKUPS)
+#elif defined(SHADOW_MODE)
+    // Built for batches that receive shadows of this mode. Where n.l is 0 the sun adds nothing,
+    // shadowed or not.
+    shadow = mix(1.0, ShadowFactor(), uShadowStrength);
+#else
     if (uShadowMode > 0 && uReceiveShadows != 0 && ndl > 0.0) shadow = mix(1.0, ShadowFactor(), uShadowStrength);
 #endif
 #if QUALITY >= 2
@@ -316,7 +327,19 @@ void main() {
 #else
     vec3 color = albedo * (vBase.rgb + vSun.rgb * shadow);
 #endif
-#ifndef NO_FOG
+#if defined(NO_FOG)
+#elif defined(FOG_MODE)
+    // The frame's fog mode built in: one curve instead of all three.
+#if FOG_MODE == 0
+    color = mix(vFogColor, color, clamp(uFogParams.z - length(vView) * uFogParams.y, 0.0, 1.0));
+#elif FOG_MODE == 1
+    color = mix(vFogColor, color, exp(-uFogParams.x * length(vView)));
+#elif FOG_MODE == 2
+    float fd = uFogParams.x * length(vView);
+    color = mix(vFogColor, color, exp(-fd * fd));
+#endif
+#else
+    float d = length(vView);
     if (uFogMode >= 0) {
         float visible;
         if (uFogMode == 0) visible = clamp(uFogParams.z - d * uFogParams.y, 0.0, 1.0);
@@ -724,7 +747,9 @@ private:
     /// Mesh program variants by the per-vertex work they keep (kSkinned, kOccluded): llvmpipe runs
     /// a vertex shader's bone lookups and corner-occlusion mix for every vertex whether a batch
     /// uses them or not, so batches that need neither take a variant compiled without them. The
-    /// depth programs differ by kSkinned only. Lean variants are linked on first use.
+    /// depth programs differ by kSkinned only. Lit variants also have the frame's fog mode and the
+    /// batch's shadow lookup built in (Switches), which a software renderer would otherwise run
+    /// every side of. Lean variants are linked on first use.
     const Program& MeshProgram(int quality, int variant, bool depth);
     /// `variant` (the mesh vertex shader with `fragment` and `defines`), linked on its first use;
     /// `full` when it did not link, which is not tried again.
@@ -752,18 +777,25 @@ private:
     /// Draws the frame's shadow map into the map not drawn last.
     void DrawShadowMap(const RenderFrame& frame);
     GLuint MakeTexture(int width, int height, const std::uint8_t* rgba, bool repeat, bool srgb = false);
-    const Program& TerrainProgram(const RenderFrame& frame) const {
-        return _terrainQuality[std::clamp(frame.quality, 0, 2)];
-    }
+    /// The terrain program for seam cells (two layers) with the frame's switches built in.
+    const Program& TerrainProgram(const RenderFrame& frame);
     /// The terrain program for plain cells: one layer read (llvmpipe runs both sides of the
     /// second layer's branch for every pixel). Linked on first use; the full program if it fails.
     const Program& PlainTerrainProgram(const RenderFrame& frame);
+    /// The lit programs' build-time switches for `frame` and a batch that does or does not
+    /// receive shadows: the shadow lookup's mode and the fog's, as bits above kFullVariant.
+    int Switches(const RenderFrame& frame, bool receiveShadows) const;
+    /// `defines` with the #defines of Switches' bits.
+    static std::string WithFrameSwitches(const std::string& defines, int switches);
 
     Window& _window;
     Program _litQuality[3], _terrainQuality[3], _depth, _sky, _particle, _ui, _uiPlain, _upscale;
     static constexpr int kSkinned = 1, kOccluded = 2, kFullVariant = kSkinned | kOccluded;
-    Program _litLean[3][kFullVariant], _depthLean;  // by variant; the full ones are above
-    Program _terrainPlain[3];
+    // Switches: shadow lookup mode (0 none, 1 hard, 2 soft) at bit 2, fog (0 off, else 1 + the
+    // FogMode) at bit 4.
+    static constexpr int kShadowShift = 2, kFogShift = 4, kSwitchKeys = 16, kVariants = 4 * kSwitchKeys;
+    Program _litLean[3][kVariants], _depthLean;  // by variant | switches; the full ones are above
+    Program _terrainPlain[3][kSwitchKeys], _terrainSeam[3][kSwitchKeys];  // by switches >> kShadowShift
     std::string _measureDefines;                    // the NO_... switches of featuresOff
     GLuint _instanceVbo = 0;
     std::size_t _instanceCapacity = 0;
@@ -962,8 +994,10 @@ GlBackend::~GlBackend() {
     for (auto& quality : _litLean)
         for (Program& p : quality)
             if (p.id) glDeleteProgram(p.id);
-    for (Program& p : _terrainPlain)
-        if (p.id) glDeleteProgram(p.id);
+    for (auto* terrain : {&_terrainPlain, &_terrainSeam})
+        for (auto& quality : *terrain)
+            for (Program& p : quality)
+                if (p.id) glDeleteProgram(p.id);
     const GLuint buffers[] = {_instanceVbo, _particleVbo, _uiVbo};
     glDeleteBuffers(3, buffers);
     const GLuint arrays[] = {_emptyVao, _particleVao, _uiVao};
@@ -1344,9 +1378,9 @@ void GlBackend::UploadBones(const RenderFrame& frame) {
 
 const Program& GlBackend::MeshProgram(int quality, int variant, bool depth) {
     quality = std::clamp(quality, 0, 2);
-    variant &= depth ? kSkinned : kFullVariant;
+    variant &= depth ? kSkinned : kVariants - 1;
     Program& full = depth ? _depth : _litQuality[quality];
-    if (variant == (depth ? kSkinned : kFullVariant)) return full;
+    if (depth && variant == kSkinned) return full;
     Program& lean = depth ? _depthLean : _litLean[quality][variant];
     if (lean.id || lean.broken) return lean.id ? lean : full;  // asked for every batch: no strings
     std::string defines = _measureDefines;
@@ -1354,7 +1388,21 @@ const Program& GlBackend::MeshProgram(int quality, int variant, bool depth) {
     if (!(variant & kOccluded)) defines = WithSwitches(defines, {"NO_OCCLUSION"});
     if (depth) return LinkVariant(lean, full, kDepthFragment, "depth", defines + "#define QUALITY 0\n");
     return LinkVariant(lean, full, std::string(kColourChunk) + kLitFragment, "lit",
-                       defines + "#define QUALITY " + std::to_string(quality) + "\n");
+                       WithFrameSwitches(defines, variant) + "#define QUALITY " + std::to_string(quality) + "\n");
+}
+
+int GlBackend::Switches(const RenderFrame& frame, bool receiveShadows) const {
+    const int shadow = receiveShadows && frame.shadowMode > 0 ? std::min(frame.shadowMode, 2) : 0;
+    const int fog = frame.fogMode < 0 ? 0 : 1 + std::min(frame.fogMode, 2);
+    return shadow << kShadowShift | fog << kFogShift;
+}
+
+std::string GlBackend::WithFrameSwitches(const std::string& defines, int switches) {
+    const int shadow = (switches >> kShadowShift) & 3, fog = (switches >> kFogShift) & 3;
+    // A measurement that leaves fog or the lookups out has the NO_ switch already, which wins.
+    std::string out = shadow == 0 ? WithSwitches(defines, {"NO_SHADOW_LOOKUPS"})
+                                  : defines + "#define SHADOW_MODE " + std::to_string(shadow) + "\n";
+    return fog == 0 ? WithSwitches(out, {"NO_FOG"}) : out + "#define FOG_MODE " + std::to_string(fog - 1) + "\n";
 }
 
 const Program& GlBackend::LinkVariant(Program& variant, const Program& full, const std::string& fragment,
@@ -1368,11 +1416,14 @@ const Program& GlBackend::LinkVariant(Program& variant, const Program& full, con
 
 void GlBackend::DrawBatches(const RenderFrame& frame, const std::vector<RenderBatch>& batches, bool material) {
     const Program* current = nullptr;
-    std::array<const Program*, kFullVariant + 1> ready{};  // frame uniforms set in this pass
+    // Frame uniforms set in this pass: a frame's batches differ by variant and receiving shadows.
+    std::array<const Program*, 2 * (kFullVariant + 1)> ready{};
+    const int switches[2] = {Switches(frame, false), Switches(frame, true)};
     for (const RenderBatch& batch : batches) {
         const GpuMesh* mesh = MeshFor(batch.mesh);
         if (!mesh || mesh->indexCount == 0) continue;
-        const int variant = (batch.bonesPerInstance > 0 ? kSkinned : 0) | (batch.occlusion ? kOccluded : 0);
+        const int variant = (batch.bonesPerInstance > 0 ? kSkinned : 0) | (batch.occlusion ? kOccluded : 0) |
+                            (material ? switches[batch.receiveShadows ? 1 : 0] : 0);
         const Program& program = MeshProgram(frame.quality, variant, !material);
         if (&program != current) {
             current = &program;
@@ -1418,16 +1469,28 @@ void GlBackend::DrawBatches(const RenderFrame& frame, const std::vector<RenderBa
     }
 }
 
+const Program& GlBackend::TerrainProgram(const RenderFrame& frame) {
+    const int quality = std::clamp(frame.quality, 0, 2);
+    const int switches = Switches(frame, true);
+    Program& seam = _terrainSeam[quality][switches >> kShadowShift];
+    if (seam.id || seam.broken) return seam.id ? seam : _terrainQuality[quality];
+    return LinkVariant(seam, _terrainQuality[quality], std::string(kColourChunk) + kLitFragment, "terrain",
+                       WithFrameSwitches(WithSwitches(_measureDefines, {"NO_BONES", "NO_OCCLUSION"}), switches) +
+                           "#define QUALITY " + std::to_string(quality) + "\n#define TERRAIN 1\n");
+}
+
 const Program& GlBackend::PlainTerrainProgram(const RenderFrame& frame) {
     const int quality = std::clamp(frame.quality, 0, 2);
-    Program& full = _terrainQuality[quality];
     // Low reads one layer anyway, as does a measurement that leaves the blend out.
-    if (quality == 0 || (_featuresOff & RenderFeatureBit(RenderFeature::TerrainBlend))) return full;
-    Program& plain = _terrainPlain[quality];
-    if (plain.id || plain.broken) return plain.id ? plain : full;
-    return LinkVariant(plain, full, std::string(kColourChunk) + kLitFragment, "terrain",
-                       WithSwitches(_measureDefines, {"NO_BONES", "NO_OCCLUSION", "NO_TERRAIN_BLEND"}) +
-                           "#define QUALITY " + std::to_string(quality) + "\n#define TERRAIN 1\n");
+    if (quality == 0 || (_featuresOff & RenderFeatureBit(RenderFeature::TerrainBlend))) return TerrainProgram(frame);
+    const int switches = Switches(frame, true);
+    Program& plain = _terrainPlain[quality][switches >> kShadowShift];
+    if (plain.id || plain.broken) return plain.id ? plain : TerrainProgram(frame);
+    return LinkVariant(plain, TerrainProgram(frame), std::string(kColourChunk) + kLitFragment, "terrain",
+                       WithFrameSwitches(WithSwitches(_measureDefines, {"NO_BONES", "NO_OCCLUSION", "NO_TERRAIN_BLEND"}),
+                                         switches) +
+                           "#define QUALITY " + std::to_string(quality) +
+                           "\n#define TERRAIN 1\n");
 }
 
 void GlBackend::DrawTerrains(const RenderFrame& frame, const Program& plain, const Program& seam, bool shadowPass) {

@@ -156,6 +156,42 @@ TEST_F(RenderDisplayTest, ShadowsStayUnderTheirCastersWhileTheCameraMovesAndAfte
     expectShadowAt(there, "in the first frame after a cut to 250 m away");
 }
 
+TEST_F(RenderDisplayTest, OnlySurfacesThatReceiveShadowsShowThemAtEveryQuality) {
+    for (const auto quality :
+         {Engine::RenderQuality::Low, Engine::RenderQuality::Medium, Engine::RenderQuality::High}) {
+        world.reset();
+        world = std::make_unique<Engine::World>();
+        service = TestSupport::AddWindowRenderer(*world, window);
+        service->GetSettings().quality = quality;
+        Engine::BuildLitTestScene(*world, {.fog = false, .particles = false});
+        const Vector3 towardSun = -world->FindNode("Sun")->Forward();
+        // Two mats a little above the ground, each under a block: the left receives its shadow.
+        const Vector3 mats[2] = {{-2.5f, 0.02f, -4.0f}, {2.5f, 0.02f, -4.0f}};
+        for (int i = 0; i < 2; ++i) {
+            Engine::Node* mat = world->CreateNode("Mat");
+            mat->SetPosition(mats[i]);
+            auto* r = mat->AddComponent<Engine::MeshRenderer>();
+            r->mesh = Engine::Mesh::Plane(4.0f, 4.0f, 1);
+            r->material.color = {0.6f, 0.6f, 0.6f, 1.0f};
+            r->castShadows = false;
+            r->receiveShadows = i == 0;
+            Engine::Node* block = world->CreateNode("Block");
+            block->SetPosition(mats[i] + towardSun * 4.0f);
+            block->AddComponent<Engine::MeshRenderer>()->mesh = Engine::Mesh::Cube({0.8f, 0.8f, 0.8f});
+        }
+        Engine::Node* cameraNode = world->FindNode("Main Camera");
+        cameraNode->SetPosition({0.0f, 5.0f, -11.0f});
+        cameraNode->LookAt({0.0f, 0.0f, -4.0f});
+        const auto image = Shoot("receivers");
+        ASSERT_TRUE(image);
+        const Vector3 aside{0.0f, 0.0f, -1.5f};
+        const float receiving = Luma(AtWorld(*image, mats[0])), receivingLit = Luma(AtWorld(*image, mats[0] + aside));
+        const float other = Luma(AtWorld(*image, mats[1])), otherLit = Luma(AtWorld(*image, mats[1] + aside));
+        EXPECT_LT(receiving, 0.7f * receivingLit) << "the receiving mat's shadow, quality " << static_cast<int>(quality);
+        EXPECT_NEAR(other, otherLit, 0.02f) << "the other mat shows no shadow, quality " << static_cast<int>(quality);
+    }
+}
+
 TEST_F(RenderDisplayTest, UiIsDrawnInScreenPixelsFromTheLowerLeftWithAlphaBlendingAndTurns) {
     Engine::BuildLitTestScene(*world, {.particles = false});
     auto quadrants = std::make_shared<Engine::Texture>(2, 2);
@@ -447,6 +483,68 @@ TEST_F(RenderDisplayTest, ABrightSunRollsOffTowardWhiteInsteadOfClipping) {
     EXPECT_LT(white, 0.99f) << "three times the light a white surface can show is not clipped";
     EXPECT_LT(light, white - 0.01f) << "the two brightest patches stay apart";
     EXPECT_LT(grey, light - 0.05f);
+}
+
+TEST_F(RenderDisplayTest, FogFollowsItsModesCurveAtEveryQuality) {
+    // Black patches straight below the camera at several distances, under fog of one grey: what
+    // shows is the fog's share at that distance, (1 - visible) of the fog colour in linear light.
+    struct Case {
+        const char* what;
+        bool fog;
+        Engine::FogMode mode;
+        float density, start, end;
+        std::vector<std::pair<float, float>> visibleAt;  // distance, share of the surface left
+    };
+    using Engine::FogMode;
+    const std::vector<Case> cases = {
+        {"linear", true, FogMode::Linear, 0.0f, 10.0f, 30.0f, {{6, 1.0f}, {20, 0.5f}, {40, 0.0f}}},
+        {"exponential", true, FogMode::Exponential, 0.05f, 0, 0, {{10, std::exp(-0.5f)}, {30, std::exp(-1.5f)}}},
+        {"exponential squared", true, FogMode::ExponentialSquared, 0.05f, 0, 0,
+         {{10, std::exp(-0.25f)}, {30, std::exp(-2.25f)}}},
+        {"off", false, FogMode::Exponential, 0.05f, 0, 0, {{30, 1.0f}}},
+    };
+    constexpr float kFogGrey = 0.7f;
+    for (const Case& c : cases)
+        for (const auto quality :
+             {Engine::RenderQuality::Low, Engine::RenderQuality::Medium, Engine::RenderQuality::High}) {
+            world.reset();
+            world = std::make_unique<Engine::World>();
+            service = TestSupport::AddWindowRenderer(*world, window);
+            service->GetSettings().quality = quality;
+            ColourPatches(*world, {}, 0.0f, Color::White());
+            auto* env = Engine::RenderSettings::Active();
+            ASSERT_NE(env, nullptr);
+            env->fog = c.fog;
+            env->fogMode = c.mode;
+            env->fogDensity = c.density;
+            env->fogStartDistance = c.start;
+            env->fogEndDistance = c.end;
+            env->fogColor = {kFogGrey, kFogGrey, kFogGrey, 1.0f};
+            // Steeply below the camera (at 20 m), so the fog takes its own colour, not the sky's,
+            // each in its own direction around the straight-down one.
+            std::vector<Vector3> spots;
+            for (const auto& [distance, visible] : c.visibleAt) {
+                const float around = 2.1f * static_cast<float>(spots.size());
+                const Vector3 spot =
+                    Vector3{0.3f * std::cos(around), -0.954f, 0.3f * std::sin(around)} * distance + Vector3{0, 20, 0};
+                spots.push_back(spot);
+                Engine::Node* quad = world->CreateNode("Patch");
+                quad->SetPosition(spot);
+                quad->SetEulerAngles({90, 0, 0});
+                auto* r = quad->AddComponent<Engine::MeshRenderer>();
+                r->mesh = Engine::Mesh::Quad(0.2f * distance, 0.2f * distance);
+                r->material.color = Color::Black();
+            }
+            const auto image = Shoot("fog");
+            ASSERT_TRUE(image);
+            for (std::size_t i = 0; i < spots.size(); ++i) {
+                const float visible = c.visibleAt[i].second;
+                const float expected = kFogGrey * std::pow(1.0f - visible, 1.0f / 2.2f);
+                EXPECT_NEAR(AtWorld(*image, spots[i]).r, expected, 0.02f)
+                    << c.what << " fog at " << c.visibleAt[i].first << " m, quality "
+                    << static_cast<int>(quality);
+            }
+        }
 }
 
 TEST_F(RenderDisplayTest, BakedCornerOcclusionDarkensTheSkyLightTowardItsCorners) {
