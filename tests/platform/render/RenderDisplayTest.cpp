@@ -715,6 +715,61 @@ TEST_F(RenderDisplayTest, ASmallerRenderScaleDrawsTheViewSmallerUnderAFullSizeUi
     EXPECT_FLOAT_EQ(service->RenderScale(), 0.25f);
 }
 
+// At half scale each pixel of the small view covers 2x2 window pixels. Without smoothing they are
+// whole copies of it; with smoothing each window pixel is the bilinear mix of the view's four
+// pixels nearest its centre (weights 1/4 and 3/4, the edges clamped), the same picture only softer.
+TEST_F(RenderDisplayTest, AHalfScaleViewIsScaledUpInWholePixelsOrBilinearly) {
+    Engine::BuildLitTestScene(*world, {.fog = false, .particles = false});
+    service->GetSettings().renderScale = 0.5f;
+    service->GetSettings().smoothUpscale = false;
+    const auto blocky = Shoot("scale-whole-pixels");
+    service->GetSettings().smoothUpscale = true;
+    const auto smooth = Shoot("scale-bilinear");
+    ASSERT_TRUE(blocky && smooth);
+    ASSERT_EQ(smooth->Width(), kWidth);
+    ASSERT_EQ(smooth->Height(), kHeight);
+    // Bytes of a pixel, x and y from the lower left as OpenGL counts them.
+    const auto byteAt = [](const Engine::Texture& image, int x, int y, int channel) {
+        const auto row = static_cast<std::size_t>(image.Height() - 1 - y);
+        return static_cast<int>(image.Pixels()[(row * static_cast<std::size_t>(image.Width()) +
+                                                static_cast<std::size_t>(x)) * 4 + static_cast<std::size_t>(channel)]);
+    };
+    constexpr int kSmallWidth = kWidth / 2, kSmallHeight = kHeight / 2;
+    int notWhole = 0;
+    for (int y = 0; y < kHeight; ++y)
+        for (int x = 0; x < kWidth; ++x)
+            for (int c = 0; c < 3; ++c) notWhole += byteAt(*blocky, x, y, c) != byteAt(*blocky, x & ~1, y & ~1, c);
+    EXPECT_EQ(notWhole, 0) << "whole pixels: each 2x2 block is one pixel of the view";
+
+    // The view's own pixels, from the whole-pixel frame.
+    const auto view = [&](int i, int j, int c) {
+        return static_cast<float>(byteAt(*blocky, 2 * std::clamp(i, 0, kSmallWidth - 1),
+                                         2 * std::clamp(j, 0, kSmallHeight - 1), c));
+    };
+    int off = 0;
+    int softened = 0;
+    float worst = 0.0f;
+    for (int y = 0; y < kHeight; ++y)
+        for (int x = 0; x < kWidth; ++x) {
+            // The window pixel's centre in the view's pixels: x / 2 - 1/4.
+            const int i = x / 2 - (x % 2 == 0 ? 1 : 0);
+            const int j = y / 2 - (y % 2 == 0 ? 1 : 0);
+            const float fx = x % 2 == 0 ? 0.75f : 0.25f;
+            const float fy = y % 2 == 0 ? 0.75f : 0.25f;
+            for (int c = 0; c < 3; ++c) {
+                const float low = view(i, j, c) * (1 - fx) + view(i + 1, j, c) * fx;
+                const float high = view(i, j + 1, c) * (1 - fx) + view(i + 1, j + 1, c) * fx;
+                const float expected = low * (1 - fy) + high * fy;
+                const float got = static_cast<float>(byteAt(*smooth, x, y, c));
+                worst = std::max(worst, std::fabs(got - expected));
+                off += std::fabs(got - expected) > 2.5f;
+                softened += std::fabs(got - static_cast<float>(byteAt(*blocky, x, y, c))) > 8.0f;
+            }
+        }
+    EXPECT_EQ(off, 0) << "worst difference " << worst << " of 255";
+    EXPECT_GT(softened, 500) << "the edges are blended, not copied";
+}
+
 // Every size of the game's icon decodes at its size, and the window takes it as its icon.
 TEST_F(RenderDisplayTest, TheGamesIconIsSetOnTheWindow) {
     for (const int size : {16, 32, 48, 64, 128, 256}) {
