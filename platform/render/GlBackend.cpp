@@ -418,7 +418,15 @@ const char* kUpscaleFragment = R"(
 NOPERSPECTIVE in vec2 vUv;
 out vec4 oColor;
 uniform sampler2D uScene;
-void main() { oColor = texture(uScene, vUv); }
+#ifdef SHADE
+uniform vec4 uShade;  // a panel's full-screen shade: colour, alpha
+#endif
+void main() {
+    oColor = texture(uScene, vUv);
+#ifdef SHADE
+    oColor.rgb = mix(oColor.rgb, uShade.rgb, uShade.a);
+#endif
+}
 )";
 
 const char* kParticleVertex = R"(
@@ -469,7 +477,15 @@ in vec2 vUv;
 in vec4 vColor;
 out vec4 oColor;
 uniform sampler2D uTexture;
-void main() { oColor = texture(uTexture, vec2(vUv.x, 1.0 - vUv.y)) * vColor; }
+#ifdef FOLD
+uniform vec4 uFold;  // the shade drawn by the scale-up over these quads: colour, alpha
+#endif
+void main() {
+    oColor = texture(uTexture, vec2(vUv.x, 1.0 - vUv.y)) * vColor;
+#ifdef FOLD
+    oColor.rgb = mix(clamp(oColor.rgb, 0.0, 1.0), uFold.rgb, uFold.a);
+#endif
+}
 )";
 
 // Quads without a texture: the colour alone, no texel read (a software renderer's UI pixels cost
@@ -666,6 +682,13 @@ void AllocateColorDepthTarget(GLuint& fbo, GLuint& color, GLuint& depth, int wid
                    " is incomplete");
 }
 
+/// UI quads drawn by one draw: the same texture, all under the folded shade or none.
+struct UiRun {
+    const std::shared_ptr<const Texture>* texture;
+    bool shaded;
+    std::size_t first, count;  // quads in the vertex buffer
+};
+
 struct GpuMesh {
     std::weak_ptr<const Mesh> source;
     std::uint64_t version = 0;
@@ -765,7 +788,7 @@ private:
     void ShadowPass(const RenderFrame& frame);
     void SkyPass(const RenderFrame& frame);
     void ParticlePass(const RenderFrame& frame);
-    void UiPass(const RenderFrame& frame, const UiDrawList& ui);
+    void UiPass(const RenderFrame& frame, const UiDrawList& ui, std::optional<std::size_t> folded);
     void Sweep();
     void UploadBones(const RenderFrame& frame);
     /// Where the finished frame goes: the window's back buffer when it has the frame's size (no
@@ -791,7 +814,7 @@ private:
     static std::string WithFrameSwitches(const std::string& defines, int switches);
 
     Window& _window;
-    Program _litQuality[3], _terrainQuality[3], _depth, _sky, _particle, _ui, _uiPlain, _upscale;
+    Program _litQuality[3], _terrainQuality[3], _depth, _sky, _particle, _ui, _uiPlain, _uiFolded, _upscale, _upscaleShaded;
     static constexpr int kSkinned = 1, kOccluded = 2, kFullVariant = kSkinned | kOccluded;
     // Switches: shadow lookup mode (0 none, 1 hard, 2 soft) at bit 2, fog (0 off, else 1 + the
     // FogMode) at bit 4.
@@ -846,6 +869,7 @@ private:
     std::unordered_map<const Texture*, GpuTexture> _surfaceTextures;
     std::unordered_map<const TerrainData*, GpuTerrain> _terrainCache;
     std::vector<float> _uiVertices;
+    std::vector<UiRun> _uiRuns;
 };
 
 GLuint GlBackend::MakeTexture(int width, int height, const std::uint8_t* rgba, bool repeat, bool srgb) {
@@ -891,8 +915,12 @@ bool GlBackend::Init() {
     _particle.id = Link(flavour, kParticleVertex, kParticleFragment, "particles");
     _ui.id = Link(flavour, kUiVertex, kUiFragment, "ui");
     _uiPlain.id = Link(flavour, kUiVertex, kUiPlainFragment, "plain ui");
+    _uiFolded.id = Link(flavour, kUiVertex, kUiFragment, "ui under a shade", "#define FOLD 1\n");
     _upscale.id = Link(flavour, kUpscaleVertex, kUpscaleFragment, "upscale");
-    if (!_depth.id || !_sky.id || !_particle.id || !_ui.id || !_uiPlain.id || !_upscale.id) return false;
+    _upscaleShaded.id = Link(flavour, kUpscaleVertex, kUpscaleFragment, "shaded upscale", "#define SHADE 1\n");
+    if (!_depth.id || !_sky.id || !_particle.id || !_ui.id || !_uiPlain.id || !_uiFolded.id || !_upscale.id ||
+        !_upscaleShaded.id)
+        return false;
 
     glGenBuffers(1, &_instanceVbo);
     glGenVertexArrays(1, &_emptyVao);
@@ -991,7 +1019,7 @@ GlBackend::~GlBackend() {
     }
     for (Program* p :
          {&_litQuality[0], &_litQuality[1], &_litQuality[2], &_terrainQuality[0], &_terrainQuality[1],
-          &_terrainQuality[2], &_depth, &_depthLean, &_sky, &_particle, &_ui, &_uiPlain, &_upscale})
+          &_terrainQuality[2], &_depth, &_depthLean, &_sky, &_particle, &_ui, &_uiPlain, &_uiFolded, &_upscale, &_upscaleShaded})
         if (p->id) glDeleteProgram(p->id);
     for (auto& quality : _litLean)
         for (Program& p : quality)
@@ -1706,17 +1734,52 @@ void GlBackend::ParticlePass(const RenderFrame& frame) {
     glDisable(GL_BLEND);
 }
 
-void GlBackend::UiPass(const RenderFrame& frame, const UiDrawList& ui) {
+std::optional<std::size_t> FullScreenShade(const UiDrawList& ui, int width, int height) {
+    for (std::size_t i = 0; i < ui.quads.size(); ++i) {
+        const UiQuad& q = ui.quads[i];
+        if (!q.texture && q.rotation == 0.0f && q.min.x <= 0.0f && q.min.y <= 0.0f &&
+            q.max.x >= static_cast<float>(width) && q.max.y >= static_cast<float>(height))
+            return i;
+    }
+    return std::nullopt;
+}
+
+Color ClampedColor(Color c) {
+    return {std::clamp(c.r, 0.0f, 1.0f), std::clamp(c.g, 0.0f, 1.0f), std::clamp(c.b, 0.0f, 1.0f),
+            std::clamp(c.a, 0.0f, 1.0f)};
+}
+
+void GlBackend::UiPass(const RenderFrame& frame, const UiDrawList& ui, std::optional<std::size_t> folded) {
     if (ui.quads.empty()) return;
+    // The quads under a shade the scale-up drew take it on here: the folded quad is left out.
+    const std::size_t under = folded.value_or(0);
+    const Color shade = folded ? ClampedColor(ui.quads[*folded].color) : Color{};
+    _uiRuns.clear();
     _uiVertices.clear();
     _uiVertices.reserve(ui.quads.size() * 6 * 8);
-    for (const UiQuad& q : ui.quads) {
+    std::size_t emitted = 0;
+    for (std::size_t n = 0; n < ui.quads.size(); ++n) {
+        if (folded && n == *folded) continue;
+        const UiQuad& q = ui.quads[n];
+        const bool shaded = n < under;
+        Color color = q.color;
+        if (shaded && !q.texture) {
+            const Color c = ClampedColor(color);
+            color = {c.r + (shade.r - c.r) * shade.a, c.g + (shade.g - c.g) * shade.a,
+                     c.b + (shade.b - c.b) * shade.a, color.a};
+        }
+        // Runs of quads with the same texture go in one draw.
+        if (_uiRuns.empty() || *_uiRuns.back().texture != q.texture || _uiRuns.back().shaded != shaded)
+            _uiRuns.push_back({&q.texture, shaded, emitted, 0});
+        ++_uiRuns.back().count;
+        ++emitted;
         const Vector2 uv[4] = {q.uvMin, {q.uvMax.x, q.uvMin.y}, q.uvMax, {q.uvMin.x, q.uvMax.y}};
         const Vector2 corner[4] = {q.Corner(0), q.Corner(1), q.Corner(2), q.Corner(3)};
         for (const int i : {0, 1, 2, 0, 2, 3})
-            _uiVertices.insert(_uiVertices.end(), {corner[i].x, corner[i].y, uv[i].x, uv[i].y, q.color.r,
-                                                   q.color.g, q.color.b, q.color.a});
+            _uiVertices.insert(_uiVertices.end(), {corner[i].x, corner[i].y, uv[i].x, uv[i].y, color.r, color.g,
+                                                   color.b, color.a});
     }
+    if (_uiRuns.empty()) return;
     glBindBuffer(GL_ARRAY_BUFFER, _uiVbo);
     const std::size_t bytes = _uiVertices.size() * sizeof(float);
     if (bytes > _uiCapacity) _uiCapacity = std::max<std::size_t>(bytes, _uiCapacity * 2);
@@ -1726,6 +1789,12 @@ void GlBackend::UiPass(const RenderFrame& frame, const UiDrawList& ui) {
     const float screenW = static_cast<float>(frame.width), screenH = static_cast<float>(frame.height);
     glUseProgram(_uiPlain.id);
     _uiPlain.Vec2("uScreen", screenW, screenH);
+    if (folded) {
+        glUseProgram(_uiFolded.id);
+        _uiFolded.Vec2("uScreen", screenW, screenH);
+        _uiFolded.Int("uTexture", 0);
+        glUniform4f(_uiFolded.Loc("uFold"), shade.r, shade.g, shade.b, shade.a);
+    }
     glUseProgram(_ui.id);
     _ui.Vec2("uScreen", screenW, screenH);
     _ui.Int("uTexture", 0);
@@ -1737,17 +1806,13 @@ void GlBackend::UiPass(const RenderFrame& frame, const UiDrawList& ui) {
     glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ZERO, GL_ONE);
     glBindVertexArray(_uiVao);
     glActiveTexture(GL_TEXTURE0);
-    // Runs of quads with the same texture go in one draw.
-    std::size_t start = 0;
-    for (std::size_t i = 1; i <= ui.quads.size(); ++i) {
-        if (i < ui.quads.size() && ui.quads[i].texture == ui.quads[start].texture) continue;
-        const GLuint texture = TextureFor(ui.quads[start].texture, 0);
-        const GLuint program = texture ? _ui.id : _uiPlain.id;
+    for (const UiRun& run : _uiRuns) {
+        const GLuint texture = TextureFor(*run.texture, 0);
+        const GLuint program = !texture ? _uiPlain.id : run.shaded ? _uiFolded.id : _ui.id;
         if (program != used) glUseProgram(used = program);
         if (texture) glBindTexture(GL_TEXTURE_2D, texture);
-        glDrawArrays(GL_TRIANGLES, static_cast<GLint>(start * 6), static_cast<GLsizei>((i - start) * 6));
-        if (FrameProfiler::Enabled()) FrameProfiler::AddDraw(FramePhase::UiPass, 2 * (i - start));
-        start = i;
+        glDrawArrays(GL_TRIANGLES, static_cast<GLint>(run.first * 6), static_cast<GLsizei>(run.count * 6));
+        if (FrameProfiler::Enabled()) FrameProfiler::AddDraw(FramePhase::UiPass, 2 * run.count);
     }
     glDisable(GL_BLEND);
     glEnable(GL_DEPTH_TEST);
@@ -1900,6 +1965,10 @@ void GlBackend::DrawInto(const RenderFrame& frame, const UiDrawList& ui, bool to
         glBlitFramebuffer(0, 0, sceneWidth, sceneHeight, 0, 0, sceneWidth, sceneHeight, GL_COLOR_BUFFER_BIT,
                           GL_NEAREST);
     }
+    // A panel's full-screen shade costs a software renderer a blend of every pixel; the scale-up
+    // writes every pixel anyway and takes the shade on for a mix.
+    const std::optional<std::size_t> shade =
+        _scaled ? FullScreenShade(ui, frame.width, frame.height) : std::nullopt;
     if (_scaled) {
         // Counted with the present: the other half of showing a smaller view.
         GpuPassTimer timer(FramePhase::Present);
@@ -1910,8 +1979,13 @@ void GlBackend::DrawInto(const RenderFrame& frame, const UiDrawList& ui, bool to
         glDisable(GL_DEPTH_TEST);
         glDisable(GL_CULL_FACE);
         glDisable(GL_BLEND);
-        glUseProgram(_upscale.id);
-        _upscale.Int("uScene", 0);
+        const Program& upscale = shade ? _upscaleShaded : _upscale;
+        glUseProgram(upscale.id);
+        upscale.Int("uScene", 0);
+        if (shade) {
+            const Color c = ClampedColor(ui.quads[*shade].color);
+            glUniform4f(upscale.Loc("uShade"), c.r, c.g, c.b, c.a);
+        }
         glActiveTexture(GL_TEXTURE0);
         glBindTexture(GL_TEXTURE_2D, _sceneColor);
         const GLint filter = frame.smoothUpscale ? GL_LINEAR : GL_NEAREST;
@@ -1925,7 +1999,7 @@ void GlBackend::DrawInto(const RenderFrame& frame, const UiDrawList& ui, bool to
     glViewport(0, 0, frame.width, frame.height);
     {
         GpuPassTimer timer(FramePhase::UiPass);
-        UiPass(frame, ui);
+        UiPass(frame, ui, shade);
     }
     glBindVertexArray(0);
     _drewFrame = true;

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -768,6 +769,76 @@ TEST_F(RenderDisplayTest, AHalfScaleViewIsScaledUpInWholePixelsOrBilinearly) {
         }
     EXPECT_EQ(off, 0) << "worst difference " << worst << " of 255";
     EXPECT_GT(softened, 500) << "the edges are blended, not copied";
+}
+
+// A panel's full-screen shade over a smaller view is taken on by the scale-up, and the quads
+// under it are tinted to match: the picture is the one drawn with the shade as a quad of its own.
+TEST_F(RenderDisplayTest, AFullScreenShadeLooksTheSameOverAScaledView) {
+    Engine::Node* cam = world->CreateNode("Cam");
+    cam->SetTag("MainCamera");
+    auto* camera = cam->AddComponent<Engine::Camera>();
+    camera->clearFlags = Engine::CameraClearFlags::SolidColor;
+    camera->backgroundColor = {0.2f, 0.6f, 0.4f, 1.0f};
+    auto quadrants = std::make_shared<Engine::Texture>(2, 2);
+    quadrants->SetRepeat(false);
+    quadrants->SetPixel(0, 0, Color::Red());
+    quadrants->SetPixel(1, 0, {0, 1, 0, 0.5f});
+    quadrants->SetPixel(0, 1, Color::Blue());
+    quadrants->SetPixel(1, 1, Color::White());
+    using Quad = Engine::UiQuad;
+    const auto image = [&](Engine::Vector2 min, Engine::Vector2 max, Color tint) {
+        return Quad{min, max, {0, 0}, {1, 1}, tint, quadrants};
+    };
+    const auto plain = [](Engine::Vector2 min, Engine::Vector2 max, Color c) {
+        return Quad{min, max, {0, 0}, {1, 1}, c, nullptr};
+    };
+    const Quad hudBar = plain({20, 20}, {200, 40}, {0.75f, 0.12f, 0.1f, 0.95f});
+    const Quad hudImage = image({300, 150}, {380, 230}, {1, 1, 1, 0.9f});
+    const Quad faint = plain({100, 100}, {250, 180}, {1, 1, 0, 0.3f});
+    const Quad button = plain({150, 120}, {330, 160}, {0.16f, 0.2f, 0.24f, 0.95f});
+    const Quad label = image({200, 60}, {260, 100}, Color::White());
+    const Quad shade = plain({0, 0}, {kWidth, kHeight}, {0.0f, 0.15f, 0.05f, 0.55f});
+    struct Case {
+        const char* what;
+        std::vector<Quad> quads;
+    };
+    const Case cases[] = {
+        {"a shade between the HUD and a panel", {hudBar, hudImage, faint, shade, button, label}},
+        {"a shade over nothing", {shade, button}},
+        {"a shade larger than the screen",
+         {hudImage, plain({-10, -10}, {kWidth + 10.0f, kHeight + 10.0f}, {0.1f, 0.0f, 0.3f, 0.7f}), label}},
+        {"two shades, quads under each", {hudBar, shade, hudImage, faint, shade, button}},
+        {"a shade whose colour is out of range", {hudBar, plain({0, 0}, {kWidth, kHeight}, {1.4f, 0.1f, -0.3f, 0.6f}),
+                                                  label}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Engine::UiDrawList::Current().quads = c.quads;
+        service->GetSettings().renderScale = 1.0f;
+        const auto full = Shoot("shade-full");
+        service->GetSettings().renderScale = 0.5f;
+        const auto scaled = Shoot("shade-scaled");
+        ASSERT_TRUE(full && scaled);
+        ASSERT_EQ(full->Width(), scaled->Width());
+        ASSERT_EQ(full->Height(), scaled->Height());
+        float worst = 0.0f;
+        int worstX = 0, worstY = 0;
+        for (int y = 0; y < full->Height(); ++y)
+            for (int x = 0; x < full->Width(); ++x) {
+                const Color a = full->GetPixel(x, y), b = scaled->GetPixel(x, y);
+                const float d = std::max({std::fabs(a.r - b.r), std::fabs(a.g - b.g), std::fabs(a.b - b.b)});
+                if (d > worst) std::tie(worst, worstX, worstY) = std::tuple(d, x, y);
+            }
+        EXPECT_LE(worst, 3.0f / 255.0f) << "at " << worstX << ", " << worstY;
+    }
+    // The shade is there at all: the background far from every quad is darkened toward it.
+    Engine::UiDrawList::Current().quads = {shade};
+    const auto shaded = Shoot("shade-alone");
+    ASSERT_TRUE(shaded);
+    const Color bg = At(*shaded, kWidth - 5.0f, kHeight - 5.0f);
+    EXPECT_NEAR(bg.r, 0.45f * 0.2f, 0.01f);
+    EXPECT_NEAR(bg.g, 0.45f * 0.6f + 0.55f * 0.15f, 0.01f);
+    EXPECT_NEAR(bg.b, 0.45f * 0.4f + 0.55f * 0.05f, 0.01f);
 }
 
 // Every size of the game's icon decodes at its size, and the window takes it as its icon.
