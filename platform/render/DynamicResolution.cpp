@@ -4,10 +4,36 @@
 #include <cmath>
 
 namespace Engine {
+namespace {
+constexpr float kEpsilon = 1e-4f;
+}  // namespace
 
 void DynamicResolution::Reset(float scale) {
     *this = DynamicResolution{};
     _scale = scale;
+}
+
+bool DynamicResolution::Learnt(float top) const { return std::fabs(_overheadTop - top) < kEpsilon; }
+
+double DynamicResolution::Share(float scale, float top) const {
+    if (scale >= top - kEpsilon) return 1.0;
+    const double pixels = (scale / top) * (scale / top);
+    return pixels + (Learnt(top) ? _overhead : 0.0);
+}
+
+void DynamicResolution::Learn(float lower, double lowerOverTop, float top) {
+    // Below zero is noise: a lower scale saves at most its pixels.
+    const double overhead = std::clamp(lowerOverTop - (lower / top) * (lower / top), 0.0, 1.0);
+    _overhead = Learnt(top) ? 0.5 * (_overhead + overhead) : overhead;
+    _overheadTop = top;
+}
+
+void DynamicResolution::Raise(float to, double ms) {
+    _raisedFrom = _scale;
+    _raisedFromMs = ms;
+    _raisedAt = _windows;
+    _changedAt = _windows;
+    _scale = to;
 }
 
 float DynamicResolution::Update(double frameMs, double targetMs, float bottom, float top) {
@@ -18,32 +44,83 @@ float DynamicResolution::Update(double frameMs, double targetMs, float bottom, f
     _sumMs = 0.0;
     _frames = 0;
     ++_windows;
+    const float scale = _scale;
+    const bool atTop = scale >= top - kEpsilon;
+    // A window at the top next to one below it: what the lower scale really saves. The top's
+    // side is the median of its last three windows, so one slow window does not make the top look
+    // worse than it is.
+    const bool wasAtTop = _lastScale >= 0.0f && std::fabs(_lastScale - top) < kEpsilon;
+    if (_lastScale >= 0.0f && std::fabs(_lastScale - scale) > kEpsilon && _lastMs > 0.0) {
+        if (atTop && _lastScale < top - kEpsilon)
+            Learn(_lastScale, _lastMs / mean, top);
+        else if (!atTop && wasAtTop)
+            Learn(scale, mean / _topMs, top);
+    }
+    if (atTop) {
+        if (!wasAtTop) _topCount = 0;
+        _topWindows[static_cast<std::size_t>(_topCount++ % 3)] = mean;
+        if (_topCount == 1) {
+            _topMs = mean;
+        } else if (_topCount == 2) {
+            _topMs = 0.5 * (_topWindows[0] + _topWindows[1]);
+        } else {
+            auto last = _topWindows;
+            std::sort(last.begin(), last.end());
+            _topMs = last[1];
+        }
+    }
+    _lastScale = scale;
+    _lastMs = mean;
     // The scale that once did not hold has held for a while now: forget it.
-    if (_windows - _raisedAt == 16 && _scale >= _ceiling - 1e-4f) {
+    if (_windows - _raisedAt == 16 && scale >= _ceiling - kEpsilon) {
         _ceiling = 2.0f;
         _ceilingWindows = 4;
     }
-    if (mean > targetMs * 1.05) {
-        if (_windows - _raisedAt <= 2) {
-            // The last step up did not hold: back to where it was, and stay below it for a
-            // while, longer each time this repeats.
-            _ceiling = _scale;
-            _ceilingUntil = _windows + _ceilingWindows;
-            _ceilingWindows = std::min(_ceilingWindows * 2, 64);
-            _scale = std::max(bottom, _scale - kStep);
-            return _scale;
+    const auto blocked = [&](float to) { return _windows < _ceilingUntil && to >= _ceiling - kEpsilon; };
+    const bool misses = mean > targetMs;
+    if (misses && _windows - _raisedAt <= 2 && mean > _raisedFromMs * 1.03) {
+        // The last step up did not hold (it misses and is slower than before): back to where it
+        // was, and stay below it for a while, longer each time this repeats.
+        _ceiling = scale;
+        _ceilingUntil = _windows + _ceilingWindows;
+        _ceilingWindows = std::min(_ceilingWindows * 2, 64);
+        _scale = std::clamp(_raisedFrom, bottom, top);
+        _raisedAt = -100;
+        _changedAt = _windows;
+        return _scale;
+    }
+    const double topMs = mean / Share(scale, top);
+    if (!atTop && !blocked(top) && (topMs <= mean * 1.02 || topMs <= targetMs * 0.9)) {
+        // The top is expected to fit, or to be no slower than this scale (the scale-up and the
+        // work that does not shrink take what the pixels save).
+        Raise(top, mean);
+        return _scale;
+    }
+    if (misses) {
+        // Aim a little under the target: the highest scale expected to get there, at most four
+        // steps down; none when no lower scale is expected to be faster than this one.
+        const auto expected = [&](float s) { return topMs * Share(s, top); };
+        float pick = scale;
+        for (float next = scale - kStep; next >= bottom - kEpsilon && next >= scale - 4.5f * kStep; next -= kStep) {
+            if (expected(next) < mean * 0.98) pick = next;
+            if (expected(next) <= targetMs * 0.9) break;
         }
-        // Aim a little under the target, at least one step and at most four at a time.
-        const auto wanted = static_cast<float>(_scale * std::sqrt(targetMs * 0.9 / mean));
-        const float next = std::floor(wanted / kStep + 1e-3f) * kStep;
-        _scale = std::max(bottom, std::clamp(next, _scale - 4.0f * kStep, _scale - kStep));
-    } else if (mean < targetMs * 0.8 && _scale < top) {
-        const float next = std::min(top, _scale + kStep);
-        const bool blocked = _windows < _ceilingUntil && next >= _ceiling - 1e-4f;
-        if (!blocked) {
-            _scale = next;
-            _raisedAt = _windows;
+        if (pick < scale && expected(std::max(bottom, pick)) < mean * 0.98) {
+            _scale = std::max(bottom, pick);
+            _changedAt = _windows;
+        } else if (!atTop && _windows - _changedAt >= 4 && !blocked(top) && topMs <= mean * 1.3) {
+            // Nothing lower helps: now and then a look at whether the top is as fast by now.
+            Raise(top, mean);
         }
+    } else if (!atTop) {
+        // Once the scale has held a while, a try of the top when it might fit (or was never
+        // seen next to this range's lower scales).
+        const bool held = _windows - _changedAt >= 4;
+        const float next = std::min(top, scale + kStep);
+        if (held && !blocked(top) && (!Learnt(top) || topMs <= targetMs * 1.05))
+            Raise(top, mean);
+        else if (mean < targetMs * 0.8 && !blocked(next))
+            Raise(next, mean);
     }
     return _scale;
 }

@@ -71,11 +71,59 @@ TEST(DynamicResolution, AScaleThatDoesNotHoldIsTriedLessAndLessOften) {
 TEST(DynamicResolution, ClimbsBackWhenFramesGetFastAndStopsAtTheTop) {
     DynamicResolution d;
     d.Reset(1.0f);
-    Play(d, [](float) { return 40.0; }, 20);
+    // All in the pixels and too slow even at the floor.
+    Play(d, [](float s) { return 60.0 * s * s; }, 20);
     EXPECT_FLOAT_EQ(d.Scale(), 0.6f);
     const auto scales = Play(d, [](float) { return 5.0; }, 40, 0.6f, 0.9f);
     EXPECT_NEAR(scales.back(), 0.9f, 1e-4f) << "never above the set scale";
     for (std::size_t i = 1; i < scales.size(); ++i) EXPECT_GE(scales[i], scales[i - 1] - 1e-4f);
+}
+
+// Below the top a frame also pays for scaling the view up, which the top does not: a lower scale
+// is worth it only when its pixels save more than that. Wherever it settles, the frame is never
+// slower than at the top.
+TEST(DynamicResolution, CountsTheScaleUpThatTheTopSaves) {
+    struct Case {
+        const char* what;
+        double fixedMs, pixelMs, upscaleMs;  // frame = fixed + pixel * scale^2 (+ upscale below 1)
+        float start, settleLow, settleHigh;
+    };
+    const Case cases[] = {
+        {"the scale-up costs more than the pixels save: stays at the top", 20.0, 3.0, 4.0, 1.0f, 1.0f, 1.0f},
+        {"fits at the top once the scale-up is counted: back up from the floor", 3.0, 12.0, 2.5, 0.6f, 1.0f, 1.0f},
+        {"misses at the top: as high as fits with the scale-up", 4.0, 15.0, 2.3, 1.0f, 0.7f, 0.8f},
+        {"hopeless: the floor, which is still faster", 10.0, 40.0, 3.0, 1.0f, 0.6f, 0.6f},
+        {"misses a little: a low enough scale, not one that only pays the scale-up", 3.0, 15.0, 3.0, 1.0f, 0.75f,
+         0.8f},
+    };
+    for (const Case& c : cases) {
+        const auto model = [&](float s) { return c.fixedMs + c.pixelMs * s * s + (s < 0.999f ? c.upscaleMs : 0.0); };
+        DynamicResolution d;
+        d.Reset(c.start);
+        const auto scales = Play(d, model, 120);
+        EXPECT_GE(scales.back(), c.settleLow - 1e-4f) << c.what;
+        EXPECT_LE(scales.back(), c.settleHigh + 1e-4f) << c.what;
+        EXPECT_LE(Changes(scales, 40), 1) << c.what << ": settled, not swinging";
+        EXPECT_LE(model(scales.back()), model(1.0f) * 1.001) << c.what << ": never slower than the top";
+    }
+}
+
+// One slow window at the top (a hitch) sends the scale down; once the frames fit again it goes
+// back to the top within a few seconds, though the hitch made the lower scale look better than it is.
+TEST(DynamicResolution, GoesBackToTheTopAfterAHitch) {
+    DynamicResolution d;
+    d.Reset(1.0f);
+    int frame = 0;
+    const auto scales = Play(
+        d,
+        [&](float s) {
+            const bool hitch = frame++ / DynamicResolution::kWindow == 3;
+            return (hitch ? 1.2 : 1.0) * (3.0 + 12.5 * s * s + (s < 0.999f ? 2.3 : 0.0));
+        },
+        40);
+    EXPECT_LT(scales[3], 1.0f) << "the slow window counts";
+    EXPECT_NEAR(scales[12], 1.0f, 1e-4f);
+    EXPECT_LE(Changes(scales, 12), 0) << "and stays there";
 }
 
 }  // namespace

@@ -226,8 +226,18 @@ struct SlowFrames : Engine::EngineService {
     void Animate(float) override { std::this_thread::sleep_for(std::chrono::milliseconds(1)); }
 };
 
+/// Makes every frame take work in proportion to the pixels the renderer draws (3 ms at full scale).
+struct PixelBoundFrames : Engine::EngineService {
+    explicit PixelBoundFrames(const Engine::RenderService& service) : render(service) {}
+    void Animate(float) override {
+        const float scale = render.RenderScale();
+        std::this_thread::sleep_for(std::chrono::microseconds(static_cast<int>(3000.0f * scale * scale)));
+    }
+    const Engine::RenderService& render;
+};
+
 TEST_F(RenderServiceTest, DynamicResolutionStepsDownWhileFramesAreSlowAndStaysInItsRange) {
-    world.AddService(std::make_unique<SlowFrames>());
+    world.AddService(std::make_unique<PixelBoundFrames>(*service));
     auto& settings = service->GetSettings();
     settings.dynamicResolution = true;
     settings.renderScale = 0.9f;
@@ -248,6 +258,24 @@ TEST_F(RenderServiceTest, DynamicResolutionStepsDownWhileFramesAreSlowAndStaysIn
     settings.dynamicResolution = false;
     Frame();
     EXPECT_FLOAT_EQ(service->RenderScale(), 0.9f) << "off: the set scale";
+}
+
+TEST_F(RenderServiceTest, DynamicResolutionKeepsTheSetScaleWhenALowerOneIsNoFaster) {
+    // Slow frames whose work does not shrink with the pixels: a lower scale would only cost the
+    // scale-up. A look or two below is allowed (a slept millisecond is not exact); then the set scale.
+    world.AddService(std::make_unique<SlowFrames>());
+    auto& settings = service->GetSettings();
+    settings.dynamicResolution = true;
+    settings.renderScale = 0.9f;
+    settings.minRenderScale = 0.6f;
+    settings.targetFrameMs = 0.5f;
+    int atSetScale = 0;
+    for (int i = 0; i < 12 * Engine::DynamicResolution::kWindow; ++i) {
+        Frame();
+        atSetScale += service->RenderScale() == 0.9f;
+    }
+    EXPECT_FLOAT_EQ(service->RenderScale(), 0.9f);
+    EXPECT_GE(atSetScale, 6 * Engine::DynamicResolution::kWindow) << "most of the time";
 }
 
 TEST_F(RenderServiceTest, DynamicResolutionDoesNotCountTheWaitBetweenFrames) {
