@@ -10,8 +10,10 @@
 #include <cstddef>
 #include <cstdint>
 #include <initializer_list>
+#include <map>
 #include <optional>
 #include <string>
+#include <tuple>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -614,6 +616,28 @@ std::string WithSwitches(std::string defines, std::initializer_list<const char*>
     return defines;
 }
 
+/// The next mipmap level of `layers` RGBA8 images of w x h, one after another: each texel the mean
+/// of 2x2 texels of the level above.
+void HalveRgba(const std::uint8_t* from, int w, int h, int layers, std::vector<std::uint8_t>& next) {
+    const int nw = std::max(1, w / 2), nh = std::max(1, h / 2);
+    next.resize(static_cast<std::size_t>(nw) * nh * layers * 4);
+    for (int layer = 0; layer < layers; ++layer) {
+        const std::uint8_t* in = from + static_cast<std::size_t>(layer) * w * h * 4;
+        std::uint8_t* to = next.data() + static_cast<std::size_t>(layer) * nw * nh * 4;
+        for (int y = 0; y < nh; ++y)
+            for (int x = 0; x < nw; ++x) {
+                const int x0 = std::min(2 * x, w - 1), x1 = std::min(2 * x + 1, w - 1);
+                const int y0 = std::min(2 * y, h - 1), y1 = std::min(2 * y + 1, h - 1);
+                const std::uint8_t* a = in + (static_cast<std::size_t>(y0) * w + x0) * 4;
+                const std::uint8_t* b = in + (static_cast<std::size_t>(y0) * w + x1) * 4;
+                const std::uint8_t* c = in + (static_cast<std::size_t>(y1) * w + x0) * 4;
+                const std::uint8_t* d = in + (static_cast<std::size_t>(y1) * w + x1) * 4;
+                std::uint8_t* out = to + (static_cast<std::size_t>(y) * nw + x) * 4;
+                for (int k = 0; k < 4; ++k) out[k] = static_cast<std::uint8_t>((a[k] + b[k] + c[k] + d[k] + 2) / 4);
+            }
+    }
+}
+
 /// Uploads an RGBA8 image (`layers` images one after another for an array texture) with its
 /// whole mipmap chain, each level the mean of 2x2 texels of the one above. Built here rather than
 /// by glGenerateMipmap: a software renderer draws the levels as a render pass and afterwards
@@ -629,28 +653,11 @@ void UploadWithMipmaps(GLenum target, int width, int height, int layers, const s
         else
             glTexImage2D(target, l, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, level);
         if (w == 1 && h == 1) return;
-        const int nw = std::max(1, w / 2), nh = std::max(1, h / 2);
-        next.resize(static_cast<std::size_t>(nw) * nh * layers * 4);
-        for (int layer = 0; layer < layers; ++layer) {
-            const std::uint8_t* from = level + static_cast<std::size_t>(layer) * w * h * 4;
-            std::uint8_t* to = next.data() + static_cast<std::size_t>(layer) * nw * nh * 4;
-            for (int y = 0; y < nh; ++y)
-                for (int x = 0; x < nw; ++x) {
-                    const int x0 = std::min(2 * x, w - 1), x1 = std::min(2 * x + 1, w - 1);
-                    const int y0 = std::min(2 * y, h - 1), y1 = std::min(2 * y + 1, h - 1);
-                    const std::uint8_t* a = from + (static_cast<std::size_t>(y0) * w + x0) * 4;
-                    const std::uint8_t* b = from + (static_cast<std::size_t>(y0) * w + x1) * 4;
-                    const std::uint8_t* c = from + (static_cast<std::size_t>(y1) * w + x0) * 4;
-                    const std::uint8_t* d = from + (static_cast<std::size_t>(y1) * w + x1) * 4;
-                    std::uint8_t* out = to + (static_cast<std::size_t>(y) * nw + x) * 4;
-                    for (int k = 0; k < 4; ++k)
-                        out[k] = static_cast<std::uint8_t>((a[k] + b[k] + c[k] + d[k] + 2) / 4);
-                }
-        }
+        HalveRgba(level, w, h, layers, next);
         current.swap(next);
         level = current.data();
-        w = nw;
-        h = nh;
+        w = std::max(1, w / 2);
+        h = std::max(1, h / 2);
     }
 }
 
@@ -684,10 +691,24 @@ void AllocateColorDepthTarget(GLuint& fbo, GLuint& color, GLuint& depth, int wid
 
 /// UI quads drawn by one draw: the same texture, all under the folded shade or none.
 struct UiRun {
-    const std::shared_ptr<const Texture>* texture;
+    GLuint texture;  // 0: plain colour
+    GLuint sampler;  // 0: the texture's own filtering
     bool shaded;
     std::size_t first, count;  // quads in the vertex buffer
 };
+
+/// Texels per pixel up to which a UI image counts as drawn at its size (text, whose atlas is drawn
+/// at the size it shows, lands within rounding of one).
+constexpr float kUiTexelsAtSize = 1.03f;
+
+/// A UI image as its quad shows it, filtered once: see TrilinearCopy.
+struct UiCopy {
+    std::weak_ptr<const Texture> source;
+    std::uint64_t version = 0;
+    std::int64_t lastUsed = 0;  // frame
+    GLuint id = 0;
+};
+using UiCopyKey = std::tuple<const Texture*, int, int, float, float, float, float>;  // size, uv rectangle
 
 struct GpuMesh {
     std::weak_ptr<const Mesh> source;
@@ -789,6 +810,7 @@ private:
     void SkyPass(const RenderFrame& frame);
     void ParticlePass(const RenderFrame& frame);
     void UiPass(const RenderFrame& frame, const UiDrawList& ui, std::optional<std::size_t> folded);
+    GLuint UiCopyFor(const UiQuad& q, int width, int height, float lod);
     void Sweep();
     void UploadBones(const RenderFrame& frame);
     /// Where the finished frame goes: the window's back buffer when it has the frame's size (no
@@ -870,6 +892,9 @@ private:
     std::unordered_map<const TerrainData*, GpuTerrain> _terrainCache;
     std::vector<float> _uiVertices;
     std::vector<UiRun> _uiRuns;
+    std::map<UiCopyKey, UiCopy> _uiCopies;
+    GLuint _uiLinear[2] = {};  // UI images at their texels' size: bilinear without mipmaps (clamped, repeated)
+    GLuint _uiNearest = 0;     // copies drawn texel for texel
 };
 
 GLuint GlBackend::MakeTexture(int width, int height, const std::uint8_t* rgba, bool repeat, bool srgb) {
@@ -941,6 +966,19 @@ bool GlBackend::Init() {
         glVertexAttribDivisor(i, 1);
     }
 
+    glGenSamplers(2, _uiLinear);
+    glGenSamplers(1, &_uiNearest);
+    for (int i = 0; i < 2; ++i) {
+        glSamplerParameteri(_uiLinear[i], GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        glSamplerParameteri(_uiLinear[i], GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        const GLint wrap = i ? GL_REPEAT : GL_CLAMP_TO_EDGE;
+        glSamplerParameteri(_uiLinear[i], GL_TEXTURE_WRAP_S, wrap);
+        glSamplerParameteri(_uiLinear[i], GL_TEXTURE_WRAP_T, wrap);
+    }
+    glSamplerParameteri(_uiNearest, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glSamplerParameteri(_uiNearest, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glSamplerParameteri(_uiNearest, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glSamplerParameteri(_uiNearest, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
     glGenVertexArrays(1, &_uiVao);
     glGenBuffers(1, &_uiVbo);
     glBindVertexArray(_uiVao);
@@ -1010,6 +1048,9 @@ GlBackend::~GlBackend() {
     }
     for (auto& [key, t] : _textures) glDeleteTextures(1, &t.id);
     for (auto& [key, t] : _surfaceTextures) glDeleteTextures(1, &t.id);
+    for (auto& [key, c] : _uiCopies) glDeleteTextures(1, &c.id);
+    glDeleteSamplers(2, _uiLinear);
+    glDeleteSamplers(1, &_uiNearest);
     for (auto& [key, t] : _terrainCache) {
         glDeleteVertexArrays(1, &t.vao);
         glDeleteBuffers(1, &t.vbo);
@@ -1749,6 +1790,81 @@ Color ClampedColor(Color c) {
             std::clamp(c.a, 0.0f, 1.0f)};
 }
 
+/// The copy of a UI image at its quad's `width` x `height` pixels, with what trilinear filtering at
+/// level of detail `lod` gives each pixel's centre (two mipmap levels, each bilinear, mixed), rows
+/// from the top. Drawn from it texel for texel, a software renderer reads one texel a pixel instead
+/// of eight, and the image looks as before.
+std::vector<std::uint8_t> TrilinearCopy(const Texture& source, Vector2 uvMin, Vector2 uvMax, int width, int height,
+                                        float lod) {
+    const int first = static_cast<int>(std::floor(lod));
+    const float between = lod - static_cast<float>(first);
+    struct Level {
+        std::vector<std::uint8_t> pixels;
+        int w, h;
+    };
+    std::vector<Level> levels{{source.Pixels(), source.Width(), source.Height()}};
+    while (static_cast<int>(levels.size()) <= first + 1 && (levels.back().w > 1 || levels.back().h > 1)) {
+        const Level& above = levels.back();
+        Level next{{}, std::max(1, above.w / 2), std::max(1, above.h / 2)};
+        HalveRgba(above.pixels.data(), above.w, above.h, 1, next.pixels);
+        levels.push_back(std::move(next));
+    }
+    const auto wrap = [&](int i, int n) { return source.Repeat() ? ((i % n) + n) % n : std::clamp(i, 0, n - 1); };
+    // s, t as the sampler takes them: t = 0 is the image's top row.
+    const auto bilinear = [&](const Level& l, float s, float t, float out[4]) {
+        const float x = s * static_cast<float>(l.w) - 0.5f, y = t * static_cast<float>(l.h) - 0.5f;
+        const float x0 = std::floor(x), y0 = std::floor(y);
+        const float fx = x - x0, fy = y - y0;
+        const int xs[2] = {wrap(static_cast<int>(x0), l.w), wrap(static_cast<int>(x0) + 1, l.w)};
+        const int ys[2] = {wrap(static_cast<int>(y0), l.h), wrap(static_cast<int>(y0) + 1, l.h)};
+        for (int k = 0; k < 4; ++k) {
+            const auto at = [&](int xi, int yi) {
+                return static_cast<float>(l.pixels[(static_cast<std::size_t>(ys[yi]) * l.w + xs[xi]) * 4 + k]);
+            };
+            const float top = at(0, 0) + (at(1, 0) - at(0, 0)) * fx;
+            const float bottom = at(0, 1) + (at(1, 1) - at(0, 1)) * fx;
+            out[k] = top + (bottom - top) * fy;
+        }
+    };
+    const Level& near = levels[std::min<std::size_t>(first, levels.size() - 1)];
+    const Level& far = levels[std::min<std::size_t>(first + 1, levels.size() - 1)];
+    std::vector<std::uint8_t> copy(static_cast<std::size_t>(width) * height * 4);
+    for (int row = 0; row < height; ++row)
+        for (int col = 0; col < width; ++col) {
+            const float u = uvMin.x + (static_cast<float>(col) + 0.5f) / static_cast<float>(width) * (uvMax.x - uvMin.x);
+            const float v =
+                uvMin.y + (static_cast<float>(height - row) - 0.5f) / static_cast<float>(height) * (uvMax.y - uvMin.y);
+            float a[4], b[4];
+            bilinear(near, u, 1.0f - v, a);
+            bilinear(far, u, 1.0f - v, b);
+            std::uint8_t* out = copy.data() + (static_cast<std::size_t>(row) * width + col) * 4;
+            for (int k = 0; k < 4; ++k)
+                out[k] = static_cast<std::uint8_t>(std::clamp(std::lround(a[k] + (b[k] - a[k]) * between), 0L, 255L));
+        }
+    return copy;
+}
+
+GLuint GlBackend::UiCopyFor(const UiQuad& q, int width, int height, float lod) {
+    const Texture& t = *q.texture;
+    UiCopy& c = _uiCopies[{&t, width, height, q.uvMin.x, q.uvMin.y, q.uvMax.x, q.uvMax.y}];
+    if (c.source.expired() || c.version != t.Version()) {
+        if (c.id) glDeleteTextures(1, &c.id);
+        c = {q.texture, t.Version(), _frames, 0};
+        return 0;
+    }
+    // Made once the image was drawn so two frames running: one that grows or shrinks makes none.
+    const bool steady = c.lastUsed >= _frames - 1;
+    c.lastUsed = _frames;
+    if (!c.id && steady) {
+        const std::vector<std::uint8_t> pixels = TrilinearCopy(t, q.uvMin, q.uvMax, width, height, lod);
+        glGenTextures(1, &c.id);
+        glBindTexture(GL_TEXTURE_2D, c.id);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+    }
+    return c.id;
+}
+
 void GlBackend::UiPass(const RenderFrame& frame, const UiDrawList& ui, std::optional<std::size_t> folded) {
     if (ui.quads.empty()) return;
     // The quads under a shade the scale-up drew take it on here: the folded quad is left out.
@@ -1768,12 +1884,35 @@ void GlBackend::UiPass(const RenderFrame& frame, const UiDrawList& ui, std::opti
             color = {c.r + (shade.r - c.r) * shade.a, c.g + (shade.g - c.g) * shade.a,
                      c.b + (shade.b - c.b) * shade.a, color.a};
         }
+        GLuint texture = TextureFor(q.texture, 0);
+        GLuint sampler = 0;
+        Vector2 uvMin = q.uvMin, uvMax = q.uvMax;
+        if (texture) {
+            // Texels per pixel as the sampler works it out: up to about one, no mipmap is read.
+            const float width = q.max.x - q.min.x, height = q.max.y - q.min.y;
+            const float texels = std::max(std::fabs(uvMax.x - uvMin.x) * static_cast<float>(q.texture->Width()) / width,
+                                          std::fabs(uvMax.y - uvMin.y) * static_cast<float>(q.texture->Height()) / height);
+            const bool whole = q.rotation == 0.0f && std::floor(q.min.x) == q.min.x && std::floor(q.min.y) == q.min.y &&
+                               std::floor(width) == width && std::floor(height) == height;
+            const GLuint copy = texels > kUiTexelsAtSize && whole && width >= 1.0f && height >= 1.0f
+                                    ? UiCopyFor(q, static_cast<int>(width), static_cast<int>(height), std::log2(texels))
+                                    : 0;
+            if (copy) {
+                texture = copy;
+                sampler = _uiNearest;
+                uvMin = {0.0f, 0.0f};
+                uvMax = {1.0f, 1.0f};
+            } else if (texels <= kUiTexelsAtSize) {
+                sampler = _uiLinear[q.texture->Repeat() ? 1 : 0];
+            }
+        }
         // Runs of quads with the same texture go in one draw.
-        if (_uiRuns.empty() || *_uiRuns.back().texture != q.texture || _uiRuns.back().shaded != shaded)
-            _uiRuns.push_back({&q.texture, shaded, emitted, 0});
+        if (_uiRuns.empty() || _uiRuns.back().texture != texture || _uiRuns.back().sampler != sampler ||
+            _uiRuns.back().shaded != shaded)
+            _uiRuns.push_back({texture, sampler, shaded, emitted, 0});
         ++_uiRuns.back().count;
         ++emitted;
-        const Vector2 uv[4] = {q.uvMin, {q.uvMax.x, q.uvMin.y}, q.uvMax, {q.uvMin.x, q.uvMax.y}};
+        const Vector2 uv[4] = {uvMin, {uvMax.x, uvMin.y}, uvMax, {uvMin.x, uvMax.y}};
         const Vector2 corner[4] = {q.Corner(0), q.Corner(1), q.Corner(2), q.Corner(3)};
         for (const int i : {0, 1, 2, 0, 2, 3})
             _uiVertices.insert(_uiVertices.end(), {corner[i].x, corner[i].y, uv[i].x, uv[i].y, color.r, color.g,
@@ -1806,14 +1945,18 @@ void GlBackend::UiPass(const RenderFrame& frame, const UiDrawList& ui, std::opti
     glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ZERO, GL_ONE);
     glBindVertexArray(_uiVao);
     glActiveTexture(GL_TEXTURE0);
+    GLuint sampler = 0;
     for (const UiRun& run : _uiRuns) {
-        const GLuint texture = TextureFor(*run.texture, 0);
-        const GLuint program = !texture ? _uiPlain.id : run.shaded ? _uiFolded.id : _ui.id;
+        const GLuint program = !run.texture ? _uiPlain.id : run.shaded ? _uiFolded.id : _ui.id;
         if (program != used) glUseProgram(used = program);
-        if (texture) glBindTexture(GL_TEXTURE_2D, texture);
+        if (run.texture) {
+            glBindTexture(GL_TEXTURE_2D, run.texture);
+            if (run.sampler != sampler) glBindSampler(0, sampler = run.sampler);
+        }
         glDrawArrays(GL_TRIANGLES, static_cast<GLint>(run.first * 6), static_cast<GLsizei>(run.count * 6));
         if (FrameProfiler::Enabled()) FrameProfiler::AddDraw(FramePhase::UiPass, 2 * run.count);
     }
+    glBindSampler(0, 0);
     glDisable(GL_BLEND);
     glEnable(GL_DEPTH_TEST);
 }
@@ -1834,6 +1977,14 @@ void GlBackend::Sweep() {
         if (it->second.source.expired()) {
             glDeleteTextures(1, &it->second.id);
             it = _textures.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    for (auto it = _uiCopies.begin(); it != _uiCopies.end();) {
+        if (it->second.source.expired() || it->second.lastUsed < _frames - 60) {
+            glDeleteTextures(1, &it->second.id);
+            it = _uiCopies.erase(it);
         } else {
             ++it;
         }

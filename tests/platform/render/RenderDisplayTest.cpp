@@ -841,6 +841,64 @@ TEST_F(RenderDisplayTest, AFullScreenShadeLooksTheSameOverAScaledView) {
     EXPECT_NEAR(bg.b, 0.45f * 0.4f + 0.55f * 0.05f, 0.01f);
 }
 
+// UI images drawn smaller than their textures show the same pixels as the sampler gives them, each
+// beside itself turned a whole turn (which the renderer draws straight from the texture).
+TEST_F(RenderDisplayTest, UiImagesDrawnSmallerThanTheirTexturesLookTheSameHoweverTheyAreDrawn) {
+    Engine::Node* cam = world->CreateNode("Cam");
+    cam->SetTag("MainCamera");
+    auto* camera = cam->AddComponent<Engine::Camera>();
+    camera->clearFlags = Engine::CameraClearFlags::SolidColor;
+    camera->backgroundColor = {0.2f, 0.3f, 0.6f, 1.0f};
+    // Noise with every alpha: the worst case for any difference in filtering.
+    const auto noise = [](int size, bool repeat) {
+        auto t = std::make_shared<Engine::Texture>(size, size);
+        t->SetRepeat(repeat);
+        std::uint32_t state = 12345u + static_cast<std::uint32_t>(size);
+        for (std::uint8_t& b : t->MutablePixels()) {
+            state = state * 1664525u + 1013904223u;
+            b = static_cast<std::uint8_t>(state >> 24);
+        }
+        return t;
+    };
+    const auto disc = noise(64, false), dot = noise(32, false), tiles = noise(64, true);
+    struct Case {
+        const char* what;
+        std::shared_ptr<Engine::Texture> texture;
+        float width, height;
+        Engine::Vector2 uvMin, uvMax;
+        Color tint;
+    };
+    const Case cases[] = {
+        {"at about four fifths of its size", disc, 50, 50, {0, 0}, {1, 1}, Color::White()},
+        {"at under half its size", dot, 14, 14, {0, 0}, {1, 1}, Color::White()},
+        {"part of an atlas", disc, 20, 20, {0.25f, 0.25f}, {0.75f, 0.75f}, Color::White()},
+        {"repeated twice", tiles, 100, 100, {0, 0}, {2, 2}, Color::White()},
+        {"stretched unevenly", disc, 40, 60, {0, 0}, {1, 1}, Color::White()},
+        {"flipped", disc, 50, 50, {1, 1}, {0, 0}, Color::White()},
+        {"tinted and half transparent", disc, 50, 50, {0, 0}, {1, 1}, {1.0f, 0.5f, 0.2f, 0.6f}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Engine::Vector2 at{40, 60}, beside{240, 60};
+        const Engine::Vector2 size{c.width, c.height};
+        Engine::UiDrawList::Current().quads = {
+            {at, at + size, c.uvMin, c.uvMax, c.tint, c.texture},
+            {beside, beside + size, c.uvMin, c.uvMax, c.tint, c.texture, 2.0f * Engine::Mathf::PI, beside + size * 0.5f}};
+        const auto shot = Shoot("ui-smaller");
+        ASSERT_TRUE(shot);
+        float worst = 0.0f;
+        for (int y = 0; y < static_cast<int>(c.height); ++y)
+            for (int x = 0; x < static_cast<int>(c.width); ++x) {
+                const Color a = At(*shot, at.x + static_cast<float>(x), at.y + static_cast<float>(y));
+                const Color b = At(*shot, beside.x + static_cast<float>(x), beside.y + static_cast<float>(y));
+                worst = std::max({worst, std::fabs(a.r - b.r), std::fabs(a.g - b.g), std::fabs(a.b - b.b)});
+            }
+        // The software renderer weighs texels in 8-bit steps; a wrong level, row or wrap is off by
+        // tens of steps on this noise.
+        EXPECT_LE(worst, 8.0f / 255.0f);
+    }
+}
+
 // Every size of the game's icon decodes at its size, and the window takes it as its icon.
 TEST_F(RenderDisplayTest, TheGamesIconIsSetOnTheWindow) {
     for (const int size : {16, 32, 48, 64, 128, 256}) {
