@@ -22,8 +22,11 @@ double DynamicResolution::Share(float scale, float top) const {
 }
 
 void DynamicResolution::Learn(float lower, double lowerOverTop, float top) {
-    // Below zero is noise: a lower scale saves at most its pixels.
-    const double overhead = std::clamp(lowerOverTop - (lower / top) * (lower / top), 0.0, 1.0);
+    // A lower scale saves at most its pixels: a window that says otherwise was a hitch (a level
+    // loading, a shader compiled) on one side and teaches nothing.
+    const double raw = lowerOverTop - (lower / top) * (lower / top);
+    if (raw < 0.0) return;
+    const double overhead = std::min(raw, 1.0);
     _overhead = Learnt(top) ? 0.5 * (_overhead + overhead) : overhead;
     _overheadTop = top;
 }

@@ -108,22 +108,33 @@ TEST(DynamicResolution, CountsTheScaleUpThatTheTopSaves) {
     }
 }
 
-// One slow window at the top (a hitch) sends the scale down; once the frames fit again it goes
-// back to the top within a few seconds, though the hitch made the lower scale look better than it is.
+// A hitch (a slow window) at the top sends the scale down; once the frames fit again it goes back
+// to the top within a few seconds, though the hitch made the lower scale look better than it is.
 TEST(DynamicResolution, GoesBackToTheTopAfterAHitch) {
-    DynamicResolution d;
-    d.Reset(1.0f);
-    int frame = 0;
-    const auto scales = Play(
-        d,
-        [&](float s) {
-            const bool hitch = frame++ / DynamicResolution::kWindow == 3;
-            return (hitch ? 1.2 : 1.0) * (3.0 + 12.5 * s * s + (s < 0.999f ? 2.3 : 0.0));
-        },
-        40);
-    EXPECT_LT(scales[3], 1.0f) << "the slow window counts";
-    EXPECT_NEAR(scales[12], 1.0f, 1e-4f);
-    EXPECT_LE(Changes(scales, 12), 0) << "and stays there";
+    struct Case {
+        const char* what;
+        int window;     // the slow one
+        double slower;  // by how much
+    };
+    const Case cases[] = {
+        {"a slow window in play", 3, 1.2},
+        {"the level's first window, three times slower", 0, 3.0},
+    };
+    for (const Case& c : cases) {
+        DynamicResolution d;
+        d.Reset(1.0f);
+        int frame = 0;
+        const auto scales = Play(
+            d,
+            [&](float s) {
+                const bool hitch = frame++ / DynamicResolution::kWindow == c.window;
+                return (hitch ? c.slower : 1.0) * (3.0 + 12.5 * s * s + (s < 0.999f ? 2.3 : 0.0));
+            },
+            40);
+        EXPECT_LT(scales[static_cast<std::size_t>(c.window)], 1.0f) << c.what << ": the slow window counts";
+        EXPECT_NEAR(scales[12], 1.0f, 1e-4f) << c.what;
+        EXPECT_LE(Changes(scales, 12), 0) << c.what << ": and stays there";
+    }
 }
 
 }  // namespace
