@@ -55,6 +55,10 @@ vec3 Encode(vec3 c) {
     vec3 s = sqrt(c);
     return clamp(0.09553 * sqrt(s) + 0.95499 * s - 0.05114 * c, 0.0, 1.0);
 }
+// Fog worked out per vertex (VERTEX_FOG) needs the fog's mode built in.
+#if defined(VERTEX_FOG) && (defined(NO_FOG) || !defined(FOG_MODE))
+#undef VERTEX_FOG
+#endif
 #ifdef NO_TONE_MAP
 vec3 ToDisplay(vec3 linear) { return linear; }
 #else
@@ -101,6 +105,7 @@ out vec4 vSun;       // colour times the sunlight that reaches the surface unsha
 out vec3 vShadow;
 out vec3 vFogColor;
 uniform vec3 uFogColor;
+uniform vec3 uFogParams;
 uniform vec3 uAmbientSky;
 uniform vec3 uAmbientGround;
 uniform float uEmission;
@@ -183,6 +188,22 @@ void main() {
     glow *= glow;
     glow *= glow;
     vFogColor = fog + uLightColor * 0.12 * glow * glow;
+#ifdef VERTEX_FOG
+    // Where the triangles are small beside the fog's distances (the terrain's cells), the vertices
+    // carry how much of the surface shows too: their light and fog colour come weighted by it.
+    float distance = length(toVertex);
+#if FOG_MODE == 0
+    float visible = clamp(uFogParams.z - distance * uFogParams.y, 0.0, 1.0);
+#elif FOG_MODE == 1
+    float visible = exp(-uFogParams.x * distance);
+#else
+    float fd = uFogParams.x * distance;
+    float visible = exp(-fd * fd);
+#endif
+    vBase.rgb *= visible;
+    vSun.rgb *= visible;
+    vFogColor *= 1.0 - visible;
+#endif
     gl_Position = uViewProjection * world;
 }
 )";
@@ -329,7 +350,9 @@ void main() {
 #else
     vec3 color = albedo * (vBase.rgb + vSun.rgb * shadow);
 #endif
-#if defined(NO_FOG)
+#if defined(VERTEX_FOG)
+    color += vFogColor;
+#elif defined(NO_FOG)
 #elif defined(FOG_MODE)
     // The frame's fog mode built in: one curve instead of all three.
 #if FOG_MODE == 0
@@ -834,6 +857,9 @@ private:
     int Switches(const RenderFrame& frame, bool receiveShadows) const;
     /// `defines` with the #defines of Switches' bits.
     static std::string WithFrameSwitches(const std::string& defines, int switches);
+    /// Low and medium fog the terrain per vertex: its cells are a couple of metres, so the
+    /// distance across one is as good as linear; high keeps the per-pixel fog.
+    static const char* TerrainFog(int quality) { return quality <= 1 ? "#define VERTEX_FOG 1\n" : ""; }
 
     Window& _window;
     Program _litQuality[3], _terrainQuality[3], _depth, _sky, _particle, _ui, _uiPlain, _uiFolded, _upscale, _upscaleShaded;
@@ -1547,7 +1573,7 @@ const Program& GlBackend::TerrainProgram(const RenderFrame& frame) {
     if (seam.id || seam.broken) return seam.id ? seam : _terrainQuality[quality];
     return LinkVariant(seam, _terrainQuality[quality], std::string(kColourChunk) + kLitFragment, "terrain",
                        WithFrameSwitches(WithSwitches(_measureDefines, {"NO_BONES", "NO_OCCLUSION"}), switches) +
-                           "#define QUALITY " + std::to_string(quality) + "\n#define TERRAIN 1\n");
+                           TerrainFog(quality) + "#define QUALITY " + std::to_string(quality) + "\n#define TERRAIN 1\n");
 }
 
 const Program& GlBackend::PlainTerrainProgram(const RenderFrame& frame) {
@@ -1560,7 +1586,7 @@ const Program& GlBackend::PlainTerrainProgram(const RenderFrame& frame) {
     return LinkVariant(plain, TerrainProgram(frame), std::string(kColourChunk) + kLitFragment, "terrain",
                        WithFrameSwitches(WithSwitches(_measureDefines, {"NO_BONES", "NO_OCCLUSION", "NO_TERRAIN_BLEND"}),
                                          switches) +
-                           "#define QUALITY " + std::to_string(quality) +
+                           TerrainFog(quality) + "#define QUALITY " + std::to_string(quality) +
                            "\n#define TERRAIN 1\n");
 }
 

@@ -486,9 +486,10 @@ TEST_F(RenderDisplayTest, ABrightSunRollsOffTowardWhiteInsteadOfClipping) {
     EXPECT_LT(grey, light - 0.05f);
 }
 
-TEST_F(RenderDisplayTest, FogFollowsItsModesCurveAtEveryQuality) {
-    // Black patches straight below the camera at several distances, under fog of one grey: what
-    // shows is the fog's share at that distance, (1 - visible) of the fog colour in linear light.
+TEST_F(RenderDisplayTest, FogFollowsItsModesCurveOnMeshesAndTerrainAtEveryQuality) {
+    // Black patches (meshes, or terrains) straight below the camera at several distances, under
+    // fog of one grey: what shows is the fog's share at that distance, (1 - visible) of the fog
+    // colour in linear light.
     struct Case {
         const char* what;
         bool fog;
@@ -507,7 +508,8 @@ TEST_F(RenderDisplayTest, FogFollowsItsModesCurveAtEveryQuality) {
     constexpr float kFogGrey = 0.7f;
     for (const Case& c : cases)
         for (const auto quality :
-             {Engine::RenderQuality::Low, Engine::RenderQuality::Medium, Engine::RenderQuality::High}) {
+             {Engine::RenderQuality::Low, Engine::RenderQuality::Medium, Engine::RenderQuality::High})
+            for (const bool terrain : {false, true}) {
             world.reset();
             world = std::make_unique<Engine::World>();
             service = TestSupport::AddWindowRenderer(*world, window);
@@ -529,12 +531,25 @@ TEST_F(RenderDisplayTest, FogFollowsItsModesCurveAtEveryQuality) {
                 const Vector3 spot =
                     Vector3{0.3f * std::cos(around), -0.954f, 0.3f * std::sin(around)} * distance + Vector3{0, 20, 0};
                 spots.push_back(spot);
-                Engine::Node* quad = world->CreateNode("Patch");
-                quad->SetPosition(spot);
-                quad->SetEulerAngles({90, 0, 0});
-                auto* r = quad->AddComponent<Engine::MeshRenderer>();
-                r->mesh = Engine::Mesh::Quad(0.2f * distance, 0.2f * distance);
-                r->material.color = Color::Black();
+                const float size = 0.2f * distance;
+                Engine::Node* patch = world->CreateNode("Patch");
+                if (terrain) {
+                    auto data = std::make_shared<Engine::TerrainData>();
+                    data->heightResolution = 3;
+                    data->size = {size, 1, size};
+                    data->heights.assign(9, 0.0f);
+                    data->alphamapWidth = data->alphamapHeight = 1;
+                    data->layers.push_back({Solid(Color::Black()), {size, size}});
+                    data->alphamaps = {1};
+                    patch->SetPosition(spot - Vector3{size / 2, 0, size / 2});  // from its corner
+                    patch->AddComponent<Engine::Terrain>()->terrainData = data;
+                } else {
+                    patch->SetPosition(spot);
+                    patch->SetEulerAngles({90, 0, 0});
+                    auto* r = patch->AddComponent<Engine::MeshRenderer>();
+                    r->mesh = Engine::Mesh::Quad(size, size);
+                    r->material.color = Color::Black();
+                }
             }
             const auto image = Shoot("fog");
             ASSERT_TRUE(image);
@@ -542,8 +557,8 @@ TEST_F(RenderDisplayTest, FogFollowsItsModesCurveAtEveryQuality) {
                 const float visible = c.visibleAt[i].second;
                 const float expected = kFogGrey * std::pow(1.0f - visible, 1.0f / 2.2f);
                 EXPECT_NEAR(AtWorld(*image, spots[i]).r, expected, 0.02f)
-                    << c.what << " fog at " << c.visibleAt[i].first << " m, quality "
-                    << static_cast<int>(quality);
+                    << c.what << " fog at " << c.visibleAt[i].first << " m on a " << (terrain ? "terrain" : "mesh")
+                    << ", quality " << static_cast<int>(quality);
             }
         }
 }
