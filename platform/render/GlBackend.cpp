@@ -50,10 +50,10 @@ vec3 ToneMap(vec3 c) {
     return min(c, vec3(knee)) + over / (1.0 + over * (1.0 / (1.0 - knee)));
 }
 // c^(1/2.2) within 1/255 from two square roots: a software renderer pays several times as much
-// for pow.
+// for pow. Within [0, 1] for c in [0, 1], which is all the tone map gives.
 vec3 Encode(vec3 c) {
     vec3 s = sqrt(c);
-    return clamp(0.09553 * sqrt(s) + 0.95499 * s - 0.05114 * c, 0.0, 1.0);
+    return 0.09553 * sqrt(s) + 0.95499 * s - 0.05114 * c;
 }
 // Fog worked out per vertex (VERTEX_FOG) needs the fog's mode built in.
 #if defined(VERTEX_FOG) && (defined(NO_FOG) || !defined(FOG_MODE))
@@ -95,17 +95,24 @@ uniform float uNormalBias;
 uniform sampler2D uBones;
 uniform int uFirstBone;
 uniform int uBonesPerInstance;
+#ifdef PLAIN_CELLS
+// A terrain's plain cells: the one layer of the cell whose triangles end at this vertex.
+layout(location = 12) in float aLayer;
+uniform vec2 uLayerTiles[4];
+flat out vec3 vLayer;  // the layer's tiles over the terrain, its index
+#endif
 out vec3 vView;      // camera to vertex
 #if QUALITY >= 2
 out vec3 vNormal;
 #endif
 out vec2 vUv;
 out vec4 vBase;      // colour times ambient light and emission; alpha
-out vec4 vSun;       // colour times the sunlight that reaches the surface unshadowed; n.l
+out vec3 vSun;       // colour times the sunlight that reaches the surface unshadowed
 out vec3 vShadow;
 out vec3 vFogColor;
 uniform vec3 uFogColor;
 uniform vec3 uFogParams;
+uniform float uShadowStrength;
 uniform vec3 uAmbientSky;
 uniform vec3 uAmbientGround;
 uniform float uEmission;
@@ -146,6 +153,9 @@ void main() {
         uv /= uWorldTile;
     }
     vUv = uv * uUvTransform.xy + uUvTransform.zw;
+#ifdef PLAIN_CELLS
+    vLayer = vec3(uLayerTiles[int(aLayer + 0.5)], aLayer);
+#endif
 #ifdef NO_OCCLUSION
     float occlusion = 1.0;
 #else
@@ -176,7 +186,16 @@ void main() {
 #else
     float ndl = max(dot(n, -uLightDirection), 0.0);
 #endif
-    vSun = vec4(color * uLightColor * (ndl * (0.8 + 0.2 * occlusion)), ndl);
+    vSun = color * uLightColor * (ndl * (0.8 + 0.2 * occlusion));
+#if QUALITY <= 1 && defined(NO_SHADOW_LOOKUPS)
+    // Nothing to look up: the sun's light joins the rest, and the pixels read one colour.
+    vBase.rgb += vSun;
+    vSun = vec3(0.0);
+#elif QUALITY <= 1 && defined(SHADOW_MODE)
+    // The shadow's strength applied here: the pixel scales the sun's share by the lookup alone.
+    vBase.rgb += vSun * (1.0 - uShadowStrength);
+    vSun *= uShadowStrength;
+#endif
     // The fog's colour along the view: toward the horizon the sky's colour there, so far walls
     // melt into the sky, with a little glow toward the sun. It changes slowly across a surface,
     // so the vertices carry it; how much fog a pixel gets is worked out per pixel.
@@ -201,7 +220,7 @@ void main() {
     float visible = exp(-fd * fd);
 #endif
     vBase.rgb *= visible;
-    vSun.rgb *= visible;
+    vSun *= visible;
     vFogColor *= 1.0 - visible;
 #endif
     gl_Position = uViewProjection * world;
@@ -219,7 +238,7 @@ in vec3 vNormal;
 #endif
 in vec2 vUv;
 in vec4 vBase;
-in vec4 vSun;
+in vec3 vSun;
 in vec3 vShadow;
 in vec3 vFogColor;
 out vec4 oColor;
@@ -234,6 +253,9 @@ uniform int uFogMode;
 uniform vec3 uFogColor;
 uniform vec3 uFogParams;  // density; linear: 1 / (end - start), end / (end - start)
 uniform vec3 uCameraPosition;
+#ifdef PLAIN_CELLS
+flat in vec3 vLayer;
+#endif
 #ifdef TERRAIN
 uniform sampler2D uSplat;
 uniform sampler2D uLayer0;
@@ -279,19 +301,27 @@ float ShadowFactor() {
 vec2 Flip(vec2 uv) { return vec2(uv.x, 1.0 - uv.y); }
 
 void main() {
-#ifdef TERRAIN
+#ifdef PLAIN_CELLS
+    // A plain cell shows its one layer whole: no splat read.
+    float total = 1.0;
+#elif defined(TERRAIN)
     vec4 w = texture(uSplat, vUv);
     float total = max(w.r + w.g + w.b + w.a, 1e-4);
 #endif
 #if defined(NO_TEXTURES)
-#ifdef TERRAIN
+#ifdef PLAIN_CELLS
+    vec3 albedo = uLayerMeans[int(vLayer.z + 0.5)];
+#elif defined(TERRAIN)
     vec3 albedo = uLayerMeans[0] * w.r + uLayerMeans[1] * w.g + uLayerMeans[2] * w.b + uLayerMeans[3] * w.a;
 #else
     vec4 tex = vec4(uTextureMean, 1.0);
 #endif
 #else
     // Textures at every distance: their mipmaps settle to about their mean colour far away.
-#ifdef TERRAIN
+#ifdef PLAIN_CELLS
+    // The layer is the same over the whole triangle, so the quad's own gradients pick its mipmap.
+    vec3 albedo = texture(uLayers, vec3(Flip(vUv * vLayer.xy), vLayer.z)).rgb;
+#elif defined(TERRAIN)
     // Only the layers that weigh most (painted ground has one, a seam two), read from the layer
     // array: two reads instead of four textures, one at low. Gradients from the splat's own
     // coordinates, so pixels of one quad that pick different layers still agree on the mipmap.
@@ -331,24 +361,25 @@ void main() {
     vec3 albedo = tex.rgb;
     float alpha = tex.a * vBase.a;
 #endif
-#if QUALITY >= 2
-    float ndl = max(dot(normalize(vNormal), -uLightDirection), 0.0);
+    // Where n.l is 0 the sun adds nothing, shadowed or not: the lookup needs no test of it.
+#if QUALITY <= 1 && defined(NO_SHADOW_LOOKUPS)
+    vec3 color = albedo * vBase.rgb;
+#elif QUALITY <= 1 && defined(SHADOW_MODE)
+    vec3 color = albedo * (vBase.rgb + vSun * ShadowFactor());
 #else
-    float ndl = vSun.w;
-#endif
     float shadow = 1.0;
 #if defined(NO_SHADOW_LOOKUPS)
 #elif defined(SHADOW_MODE)
-    // Built for batches that receive shadows of this mode. Where n.l is 0 the sun adds nothing,
-    // shadowed or not.
     shadow = mix(1.0, ShadowFactor(), uShadowStrength);
 #else
-    if (uShadowMode > 0 && uReceiveShadows != 0 && ndl > 0.0) shadow = mix(1.0, ShadowFactor(), uShadowStrength);
+    if (uShadowMode > 0 && uReceiveShadows != 0) shadow = mix(1.0, ShadowFactor(), uShadowStrength);
 #endif
 #if QUALITY >= 2
-    vec3 color = albedo * (vBase.rgb + vSun.rgb * (ndl * shadow));
+    float ndl = max(dot(normalize(vNormal), -uLightDirection), 0.0);
+    vec3 color = albedo * (vBase.rgb + vSun * (ndl * shadow));
 #else
-    vec3 color = albedo * (vBase.rgb + vSun.rgb * shadow);
+    vec3 color = albedo * (vBase.rgb + vSun * shadow);
+#endif
 #endif
 #if defined(VERTEX_FOG)
     color += vFogColor;
@@ -764,6 +795,7 @@ struct GpuTerrain {
     std::weak_ptr<const TerrainData> source;
     std::uint64_t version = 0;
     GLuint vao = 0, vbo = 0, ebo = 0, splat = 0;
+    GLuint layerVbo = 0;  // per vertex: the layer of the plain cell whose triangles end there
     GLsizei indexCount = 0;
     /// Square blocks of cells with their box in the terrain's own space: only the blocks in view
     /// are drawn. A block's plain cells (one layer under all their splat texels) are a run in the
@@ -783,6 +815,8 @@ struct GpuTerrain {
 
 /// Texture unit of the terrain's layer array.
 constexpr GLuint kLayerArrayUnit = 8;
+/// Vertex attribute of a terrain vertex's plain-cell layer (the mesh vertex shader's aLayer).
+constexpr GLuint kTerrainLayerAttribute = 12;
 
 /// Cells per side of a terrain block: small enough that a view skips most of a large terrain,
 /// large enough that the draws stay few.
@@ -849,8 +883,9 @@ private:
     GLuint MakeTexture(int width, int height, const std::uint8_t* rgba, bool repeat, bool srgb = false);
     /// The terrain program for seam cells (two layers) with the frame's switches built in.
     const Program& TerrainProgram(const RenderFrame& frame);
-    /// The terrain program for plain cells: one layer read (llvmpipe runs both sides of the
-    /// second layer's branch for every pixel). Linked on first use; the full program if it fails.
+    /// The terrain program for plain cells: their one layer comes from the cells' vertices, so a
+    /// pixel reads neither the splat nor a second layer (llvmpipe runs both sides of the second
+    /// layer's branch for every pixel). Linked on first use; the seam program if it fails.
     const Program& PlainTerrainProgram(const RenderFrame& frame);
     /// The lit programs' build-time switches for `frame` and a batch that does or does not
     /// receive shadows: the shadow lookup's mode and the fog's, as bits above kFullVariant.
@@ -1081,6 +1116,7 @@ GlBackend::~GlBackend() {
         glDeleteVertexArrays(1, &t.vao);
         glDeleteBuffers(1, &t.vbo);
         glDeleteBuffers(1, &t.ebo);
+        glDeleteBuffers(1, &t.layerVbo);
         glDeleteTextures(1, &t.splat);
         glDeleteTextures(1, &t.layers);
     }
@@ -1302,15 +1338,23 @@ const GpuTerrain* GlBackend::TerrainFor(const std::shared_ptr<const TerrainData>
         lo = std::clamp(lo, 0, texels - 1);
         hi = std::clamp(hi, 0, texels - 1);
     };
-    const auto seamCell = [&](int x, int z) {
+    // The cell's one layer (0-3), or -1 for a seam (or a cell without any layer, whose pixels
+    // the seam program works out as before).
+    const auto plainLayer = [&](int x, int z) {
         int x0, x1, z0, z1;
         texelSpan(x, w, x0, x1);
         texelSpan(z, h, z0, z1);
         int mask = 0;
         for (int tz = z0; tz <= z1; ++tz)
             for (int tx = x0; tx <= x1; ++tx) mask |= layerMask(tx, tz);
-        return (mask & (mask - 1)) != 0;
+        if (mask == 0 || (mask & (mask - 1)) != 0) return -1;
+        int layer = 0;
+        while (!(mask & (1 << layer))) ++layer;
+        return layer;
     };
+    // Each cell's two triangles end at its (x, z) corner, which ends no other cell's: a flat
+    // attribute there gives the plain cell's layer to its pixels.
+    std::vector<float> cellLayers(static_cast<std::size_t>(res * res), 0.0f);
     std::vector<std::uint32_t> parts[2];
     parts[0].reserve(static_cast<std::size_t>((res - 1) * (res - 1)) * 6);
     g.blocks.clear();
@@ -1327,8 +1371,10 @@ const GpuTerrain* GlBackend::TerrainFor(const std::shared_ptr<const TerrainData>
                     const auto i = static_cast<std::uint32_t>(z * res + x);
                     const auto up = i + static_cast<std::uint32_t>(res);
                     // Clockwise seen from above (+y) in engine space.
-                    auto& part = parts[seamCell(x, z) ? 1 : 0];
-                    part.insert(part.end(), {i, up, up + 1, i, up + 1, i + 1});
+                    const int layer = plainLayer(x, z);
+                    if (layer >= 0) cellLayers[i] = static_cast<float>(layer);
+                    auto& part = parts[layer < 0 ? 1 : 0];
+                    part.insert(part.end(), {up, up + 1, i, up + 1, i + 1, i});
                 }
             for (int z = bz; z <= endZ; ++z)
                 for (int x = bx; x <= endX; ++x) {
@@ -1351,12 +1397,19 @@ const GpuTerrain* GlBackend::TerrainFor(const std::shared_ptr<const TerrainData>
         glGenVertexArrays(1, &g.vao);
         glGenBuffers(1, &g.vbo);
         glGenBuffers(1, &g.ebo);
+        glGenBuffers(1, &g.layerVbo);
         glBindVertexArray(g.vao);
         glBindBuffer(GL_ARRAY_BUFFER, g.vbo);
         SetVertexLayout();
+        glBindBuffer(GL_ARRAY_BUFFER, g.layerVbo);
+        glEnableVertexAttribArray(kTerrainLayerAttribute);
+        glVertexAttribPointer(kTerrainLayerAttribute, 1, GL_FLOAT, GL_FALSE, sizeof(float), Offset(0));
         glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.ebo);
     }
     glBindVertexArray(g.vao);
+    glBindBuffer(GL_ARRAY_BUFFER, g.layerVbo);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(cellLayers.size() * sizeof(float)), cellLayers.data(),
+                 GL_STATIC_DRAW);
     glBindBuffer(GL_ARRAY_BUFFER, g.vbo);
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.size() * sizeof(float)), data.data(),
                  GL_STATIC_DRAW);
@@ -1578,14 +1631,13 @@ const Program& GlBackend::TerrainProgram(const RenderFrame& frame) {
 
 const Program& GlBackend::PlainTerrainProgram(const RenderFrame& frame) {
     const int quality = std::clamp(frame.quality, 0, 2);
-    // Low reads one layer anyway, as does a measurement that leaves the blend out.
-    if (quality == 0 || (_featuresOff & RenderFeatureBit(RenderFeature::TerrainBlend))) return TerrainProgram(frame);
     const int switches = Switches(frame, true);
     Program& plain = _terrainPlain[quality][switches >> kShadowShift];
     if (plain.id || plain.broken) return plain.id ? plain : TerrainProgram(frame);
     return LinkVariant(plain, TerrainProgram(frame), std::string(kColourChunk) + kLitFragment, "terrain",
-                       WithFrameSwitches(WithSwitches(_measureDefines, {"NO_BONES", "NO_OCCLUSION", "NO_TERRAIN_BLEND"}),
-                                         switches) +
+                       WithFrameSwitches(
+                           WithSwitches(_measureDefines, {"NO_BONES", "NO_OCCLUSION", "NO_TERRAIN_BLEND", "PLAIN_CELLS"}),
+                           switches) +
                            TerrainFog(quality) + "#define QUALITY " + std::to_string(quality) +
                            "\n#define TERRAIN 1\n");
 }
@@ -2028,6 +2080,7 @@ void GlBackend::Sweep() {
             glDeleteVertexArrays(1, &it->second.vao);
             glDeleteBuffers(1, &it->second.vbo);
             glDeleteBuffers(1, &it->second.ebo);
+            glDeleteBuffers(1, &it->second.layerVbo);
             glDeleteTextures(1, &it->second.splat);
             glDeleteTextures(1, &it->second.layers);
             it = _terrainCache.erase(it);

@@ -362,6 +362,56 @@ TEST_F(RenderDisplayTest, TerrainLayersBlendAcrossASeamAndStayPureAwayFromIt) {
     }
 }
 
+TEST_F(RenderDisplayTest, TerrainQuartersOfOneLayerEachShowTheirLayerAtItsTilingAtEveryQuality) {
+    // 16 x 16 m from (-8, 0, -8), a splat texel per metre: red, green, blue and a 2 m stripe
+    // (white then black) in the four quarters, whose inner cells hold one layer each.
+    auto stripe = std::make_shared<Engine::Texture>(2, 1);
+    stripe->SetPixel(0, 0, Color::White());
+    stripe->SetPixel(1, 0, Color::Black());
+    auto data = std::make_shared<Engine::TerrainData>();
+    data->heightResolution = 33;
+    data->size = {16, 1, 16};
+    data->heights.assign(33 * 33, 0.0f);
+    data->alphamapWidth = data->alphamapHeight = 16;
+    data->layers.push_back({Solid(Color::Red()), {4, 4}});
+    data->layers.push_back({Solid(Color::Green()), {4, 4}});
+    data->layers.push_back({Solid(Color::Blue()), {4, 4}});
+    data->layers.push_back({stripe, {2, 2}});
+    for (int z = 0; z < 16; ++z)
+        for (int x = 0; x < 16; ++x) {
+            const int layer = (x < 8 ? 0 : 1) + (z < 8 ? 0 : 2);
+            for (int l = 0; l < 4; ++l) data->alphamaps.push_back(l == layer ? 1.0f : 0.0f);
+        }
+    struct Probe {
+        Vector3 world;
+        const char* expected;
+    };
+    const Probe probes[] = {{{-4, 0, -4}, "red"},  {{-6, 0, -2}, "red"},    {{4, 0, -4}, "green"},
+                            {{6, 0, -2}, "green"}, {{-4, 0, 4}, "blue"},    {{-2, 0, 6}, "blue"},
+                            {{2.5f, 0, 4}, "white"}, {{3.5f, 0, 4}, "black"}, {{4.5f, 0, 6}, "white"}};
+    for (const auto quality :
+         {Engine::RenderQuality::Low, Engine::RenderQuality::Medium, Engine::RenderQuality::High}) {
+        world.reset();
+        world = std::make_unique<Engine::World>();
+        service = TestSupport::AddWindowRenderer(*world, window);
+        service->GetSettings().quality = quality;
+        TopDownScene(*world);
+        Engine::Node* ground = world->CreateNode("Terrain");
+        ground->SetPosition({-8, 0, -8});
+        ground->AddComponent<Engine::Terrain>()->terrainData = data;
+        const auto image = Shoot("terrain-quarters");
+        ASSERT_TRUE(image);
+        for (const Probe& p : probes) {
+            const Color c = AtWorld(*image, p.world);
+            // The stripe's texels blend over a metre each: "white" and "black" near their middles.
+            const char* got = std::max({c.r, c.g, c.b}) < 0.35f ? "black" : Dominant(c);
+            if (std::string(got) == "white" && Luma(c) < 0.75f) got = "grey";
+            EXPECT_STREQ(got, p.expected) << "at " << p.world.x << ", " << p.world.z << ", quality "
+                                          << static_cast<int>(quality) << ": " << c.r << " " << c.g << " " << c.b;
+        }
+    }
+}
+
 TEST_F(RenderDisplayTest, ALargeTerrainSeenFromWithinShowsEveryPartInView) {
     // 200 x 200 m in blocks of 16 cells, the camera standing near the middle looking out over
     // it at a slant, turned so that block edges run across the view: no block in view is left out.
