@@ -426,22 +426,26 @@ void main() {
 }
 )";
 
-// The gradient, the sun's disc and glow, and (uClouds != 0) a layer of clouds drifting overhead:
-// a tiling cloud texture seen on a plane high above, fading out toward the horizon.
+// The gradient, the sun's disc and glow, and (CLOUDS) a layer of clouds drifting overhead: a
+// tiling cloud texture seen on a plane high above, fading out toward the horizon. The clouds are
+// a program of their own: llvmpipe works out the body of a branch, texture read and all, for
+// every pixel whether the branch is taken or not, so a clear sky would pay for them.
 const char* kSkyFragment = R"(
 NOPERSPECTIVE in vec3 vRay;
 out vec4 oColor;
 uniform vec3 uSunDirection;  // toward the sun
 uniform vec3 uSunColor;
-uniform int uClouds;
+#ifdef CLOUDS
 uniform sampler2D uCloudTexture;
 uniform vec2 uCloudOffset;
+#endif
 void main() {
     vec3 direction = normalize(vRay);
     vec3 color = SkyAt(direction);
     float mu = dot(direction, uSunDirection);
     float disc = 6.0 * smoothstep(0.99955, 0.9998, mu);
-    if (uClouds != 0 && direction.y > 0.0) {
+#ifdef CLOUDS
+    if (direction.y > 0.0) {
         vec2 p = direction.xz / (direction.y + 0.08) * 0.06 + uCloudOffset;
         float density = texture(uCloudTexture, p).r;
         float cover = smoothstep(0.42, 0.72, density) * smoothstep(0.0, 0.25, direction.y);
@@ -449,6 +453,7 @@ void main() {
         color = mix(color, lit, cover * 0.9);
         disc *= 1.0 - cover;
     }
+#endif
     // mu^24 by squaring: pow costs a software renderer several times as much.
     float m = max(mu, 0.0);
     float m8 = m * m;
@@ -897,7 +902,8 @@ private:
     static const char* TerrainFog(int quality) { return quality <= 1 ? "#define VERTEX_FOG 1\n" : ""; }
 
     Window& _window;
-    Program _litQuality[3], _terrainQuality[3], _depth, _sky, _particle, _ui, _uiPlain, _uiFolded, _upscale, _upscaleShaded;
+    Program _litQuality[3], _terrainQuality[3], _depth, _sky, _skyClouds, _particle, _ui, _uiPlain, _uiFolded, _upscale,
+        _upscaleShaded;
     static constexpr int kSkinned = 1, kOccluded = 2, kFullVariant = kSkinned | kOccluded;
     // Switches: shadow lookup mode (0 none, 1 hard, 2 soft) at bit 2, fog (0 off, else 1 + the
     // FogMode) at bit 4.
@@ -998,14 +1004,16 @@ bool GlBackend::Init() {
     }
     _depth.id = Link(flavour, meshVertex, kDepthFragment, "depth", off + "#define QUALITY 0\n");
     _sky.id = Link(flavour, kSkyVertex, std::string(kColourChunk) + kSkyFragment, "sky", off);
+    _skyClouds.id =
+        Link(flavour, kSkyVertex, std::string(kColourChunk) + kSkyFragment, "sky", WithSwitches(off, {"CLOUDS"}));
     _particle.id = Link(flavour, kParticleVertex, kParticleFragment, "particles");
     _ui.id = Link(flavour, kUiVertex, kUiFragment, "ui");
     _uiPlain.id = Link(flavour, kUiVertex, kUiPlainFragment, "plain ui");
     _uiFolded.id = Link(flavour, kUiVertex, kUiFragment, "ui under a shade", "#define FOLD 1\n");
     _upscale.id = Link(flavour, kUpscaleVertex, kUpscaleFragment, "upscale");
     _upscaleShaded.id = Link(flavour, kUpscaleVertex, kUpscaleFragment, "shaded upscale", "#define SHADE 1\n");
-    if (!_depth.id || !_sky.id || !_particle.id || !_ui.id || !_uiPlain.id || !_uiFolded.id || !_upscale.id ||
-        !_upscaleShaded.id)
+    if (!_depth.id || !_sky.id || !_skyClouds.id || !_particle.id || !_ui.id || !_uiPlain.id || !_uiFolded.id ||
+        !_upscale.id || !_upscaleShaded.id)
         return false;
 
     glGenBuffers(1, &_instanceVbo);
@@ -1122,7 +1130,8 @@ GlBackend::~GlBackend() {
     }
     for (Program* p :
          {&_litQuality[0], &_litQuality[1], &_litQuality[2], &_terrainQuality[0], &_terrainQuality[1],
-          &_terrainQuality[2], &_depth, &_depthLean, &_sky, &_particle, &_ui, &_uiPlain, &_uiFolded, &_upscale, &_upscaleShaded})
+          &_terrainQuality[2], &_depth, &_depthLean, &_sky, &_skyClouds, &_particle, &_ui, &_uiPlain, &_uiFolded,
+          &_upscale, &_upscaleShaded})
         if (p->id) glDeleteProgram(p->id);
     for (auto& quality : _litLean)
         for (Program& p : quality)
@@ -1795,18 +1804,20 @@ void GlBackend::ShadowPass(const RenderFrame& frame) {
 }
 
 void GlBackend::SkyPass(const RenderFrame& frame) {
-    glUseProgram(_sky.id);
-    _sky.Mat4("uInverseViewProjection", frame.inverseViewProjection);
-    _sky.Vec3("uCameraPosition", frame.cameraPosition);
-    _sky.LinearRgb("uSkyTop", frame.skyTop);
-    _sky.LinearRgb("uSkyHorizon", frame.skyHorizon);
-    _sky.LinearRgb("uSkyBottom", frame.skyBottom);
-    _sky.Vec3("uSunDirection", -frame.lightDirection);
-    _sky.LinearRgb("uSunColor", frame.hasLight ? frame.lightColor : Color::Black(), frame.lightIntensity);
     const bool clouds = frame.cloudTexture && frame.quality > 0;
-    _sky.Int("uClouds", clouds ? 1 : 0);
-    _sky.Int("uCloudTexture", 0);
-    _sky.Vec2("uCloudOffset", frame.cloudOffset.x, frame.cloudOffset.y);
+    const Program& sky = clouds ? _skyClouds : _sky;
+    glUseProgram(sky.id);
+    sky.Mat4("uInverseViewProjection", frame.inverseViewProjection);
+    sky.Vec3("uCameraPosition", frame.cameraPosition);
+    sky.LinearRgb("uSkyTop", frame.skyTop);
+    sky.LinearRgb("uSkyHorizon", frame.skyHorizon);
+    sky.LinearRgb("uSkyBottom", frame.skyBottom);
+    sky.Vec3("uSunDirection", -frame.lightDirection);
+    sky.LinearRgb("uSunColor", frame.hasLight ? frame.lightColor : Color::Black(), frame.lightIntensity);
+    if (clouds) {
+        sky.Int("uCloudTexture", 0);
+        sky.Vec2("uCloudOffset", frame.cloudOffset.x, frame.cloudOffset.y);
+    }
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, clouds ? TextureFor(frame.cloudTexture, _white) : _white);
     // Seen from below, the clouds are magnified nearly everywhere they show (they fade out toward
