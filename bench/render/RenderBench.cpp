@@ -7,13 +7,22 @@
 // --screenshot=FILE first writes a PNG of the scene at 1280x720 with a caption (the README's).
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
+#include "platform/core/Asset.h"
+#include "platform/core/FrameProfiler.h"
 #include "platform/core/Node.h"
 #include "platform/core/World.h"
+#include "platform/render/Camera.h"
 #include "platform/render/DecalPool.h"
+#include "platform/render/Light.h"
+#include "platform/render/MeshRenderer.h"
+#include "platform/render/RenderSettings.h"
+#include "platform/render/Texture.h"
 #include "platform/render/Mesh.h"
 #include "platform/render/MeshParticles.h"
 #include "platform/render/RenderService.h"
@@ -161,6 +170,61 @@ BENCHMARK(BM_FullEffectPools)
     ->Arg(2)
     ->Arg(4)
     ->Arg(7)
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(2.0)
+    ->UseRealTime();
+
+/// The sky pass alone at 1280x720 (each pass finished, so the time is its own): an empty world
+/// looking 10 degrees up over the horizon (view 0), up at the sun (1) or with the ground's half of
+/// the screen covered, as in play (2); with the content's clouds (clouds 1) or a clear sky.
+void BM_SkyPass(benchmark::State& state) {
+    if (!g_window) {
+        state.SkipWithError("no display: run under xvfb-run");
+        return;
+    }
+    Resize(1280, 720);
+    Engine::UiDrawList::Current().Clear();
+    Engine::World world;
+    world.AddService(std::make_unique<Engine::WindowService>(g_window));
+    world.AddService(std::make_unique<Engine::RenderService>(g_window));
+    Engine::Node* cam = world.CreateNode("Cam");
+    cam->SetTag("MainCamera");
+    cam->AddComponent<Engine::Camera>();
+    const auto view = state.range(0);
+    cam->SetEulerAngles({view == 1 ? -40.0f : -10.0f, view == 1 ? 35.0f : 0.0f, 0.0f});
+    Engine::Node* sun = world.CreateNode("Sun");
+    sun->SetEulerAngles({48.0f, 215.0f, 0.0f});
+    sun->AddComponent<Engine::Light>()->shadows = Engine::LightShadows::None;
+    auto* env = world.CreateNode("Environment")->AddComponent<Engine::RenderSettings>();
+    if (state.range(1)) env->cloudTexture = Engine::Assets::Load<Engine::Texture>("textures/clouds.png");
+    if (view == 2) {
+        auto* ground = world.CreateNode("Ground")->AddComponent<Engine::MeshRenderer>();
+        ground->GetNode().SetPosition({0.0f, -2.0f, 0.0f});
+        ground->mesh = Engine::Mesh::Plane(4000.0f, 4000.0f, 1);
+        ground->castShadows = false;
+    }
+    for (int i = 0; i < 20; ++i) world.Step(1.0 / 60.0);
+    Engine::FrameProfiler::SetEnabled(true);
+    Engine::FrameProfiler::SetGpuPassTiming(true);
+    Engine::FrameProfiler::TakeFrame();
+    std::vector<double> sky;
+    for (auto _ : state) {
+        world.Step(1.0 / 60.0);
+        sky.push_back(Engine::FrameProfiler::TakeFrame()[Engine::FramePhase::SkyPass].ms);
+    }
+    Engine::FrameProfiler::SetEnabled(false);
+    std::sort(sky.begin(), sky.end());
+    if (!sky.empty()) {
+        state.counters["sky ms median"] = sky[sky.size() / 2];
+        state.counters["sky ms fastest tenth"] = sky[sky.size() / 10];
+    }
+}
+BENCHMARK(BM_SkyPass)
+    ->ArgNames({"view", "clouds"})
+    ->Args({0, 1})
+    ->Args({1, 1})
+    ->Args({2, 1})
+    ->Args({0, 0})
     ->Unit(benchmark::kMillisecond)
     ->MinTime(2.0)
     ->UseRealTime();
