@@ -1959,6 +1959,7 @@ void GlBackend::UiPass(const RenderFrame& frame, const UiDrawList& ui, std::opti
     // The quads under a shade the scale-up drew take it on here: the folded quad is left out.
     const std::size_t under = folded.value_or(0);
     const Color shade = folded ? ClampedColor(ui.quads[*folded].color) : Color{};
+    const float screenW = static_cast<float>(frame.width), screenH = static_cast<float>(frame.height);
     _uiRuns.clear();
     _uiVertices.clear();
     _uiVertices.reserve(ui.quads.size() * 6 * 8);
@@ -1979,11 +1980,14 @@ void GlBackend::UiPass(const RenderFrame& frame, const UiDrawList& ui, std::opti
         if (texture) {
             // Texels per pixel as the sampler works it out: up to about one, no mipmap is read.
             const float width = q.max.x - q.min.x, height = q.max.y - q.min.y;
-            const float texels = std::max(std::fabs(uvMax.x - uvMin.x) * static_cast<float>(q.texture->Width()) / width,
-                                          std::fabs(uvMax.y - uvMin.y) * static_cast<float>(q.texture->Height()) / height);
+            const float texels =
+                std::max(std::fabs((uvMax.x - uvMin.x) * static_cast<float>(q.texture->Width()) / width),
+                         std::fabs((uvMax.y - uvMin.y) * static_cast<float>(q.texture->Height()) / height));
+            // Copies only of images on the screen's whole pixels, not mirrored, and no larger than it.
             const bool whole = q.rotation == 0.0f && std::floor(q.min.x) == q.min.x && std::floor(q.min.y) == q.min.y &&
-                               std::floor(width) == width && std::floor(height) == height;
-            const GLuint copy = texels > kUiTexelsAtSize && whole && width >= 1.0f && height >= 1.0f
+                               std::floor(width) == width && std::floor(height) == height && width >= 1.0f &&
+                               height >= 1.0f && width <= screenW && height <= screenH;
+            const GLuint copy = texels > kUiTexelsAtSize && whole
                                     ? UiCopyFor(q, static_cast<int>(width), static_cast<int>(height), std::log2(texels))
                                     : 0;
             if (copy) {
@@ -2014,7 +2018,6 @@ void GlBackend::UiPass(const RenderFrame& frame, const UiDrawList& ui, std::opti
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(_uiCapacity), nullptr, GL_STREAM_DRAW);
     glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), _uiVertices.data());
 
-    const float screenW = static_cast<float>(frame.width), screenH = static_cast<float>(frame.height);
     glUseProgram(_uiPlain.id);
     _uiPlain.Vec2("uScreen", screenW, screenH);
     if (folded) {

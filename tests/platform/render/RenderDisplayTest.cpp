@@ -962,6 +962,20 @@ TEST_F(RenderDisplayTest, UiImagesDrawnSmallerThanTheirTexturesLookTheSameHoweve
         // tens of steps on this noise.
         EXPECT_LE(worst, 8.0f / 255.0f);
     }
+    // Corners given the wrong way round mirror the image, as flipped uvs do, and filter it alike.
+    const Engine::Vector2 at{40, 60}, beside{240, 60}, size{50, 50};
+    Engine::UiDrawList::Current().quads = {{at + size, at, {0, 0}, {1, 1}, Color::White(), disc},
+                                           {beside, beside + size, {1, 1}, {0, 0}, Color::White(), disc}};
+    const auto mirrored = Shoot("ui-mirrored");
+    ASSERT_TRUE(mirrored);
+    float worst = 0.0f;
+    for (int y = 0; y < 50; ++y)
+        for (int x = 0; x < 50; ++x) {
+            const Color a = At(*mirrored, at.x + static_cast<float>(x), at.y + static_cast<float>(y));
+            const Color b = At(*mirrored, beside.x + static_cast<float>(x), beside.y + static_cast<float>(y));
+            worst = std::max({worst, std::fabs(a.r - b.r), std::fabs(a.g - b.g), std::fabs(a.b - b.b)});
+        }
+    EXPECT_LE(worst, 8.0f / 255.0f) << "mirrored by its corners";
 }
 
 // Every size of the game's icon decodes at its size, and the window takes it as its icon.
