@@ -960,6 +960,7 @@ private:
     std::vector<float> _uiVertices;
     std::vector<UiRun> _uiRuns;
     std::map<UiCopyKey, UiCopy> _uiCopies;
+    std::int64_t _uiCopiedAt = -1;  // the frame that last made a copy
     GLuint _uiLinear[2] = {};  // UI images at their texels' size: bilinear without mipmaps (clamped, repeated)
     GLuint _uiNearest = 0;     // copies drawn texel for texel
 };
@@ -1942,9 +1943,11 @@ GLuint GlBackend::UiCopyFor(const UiQuad& q, int width, int height, float lod) {
         return 0;
     }
     // Made once the image was drawn so two frames running: one that grows or shrinks makes none.
+    // One a frame (a 200 px copy takes the CPU about 2 ms): a screen of new images does not stall.
     const bool steady = c.lastUsed >= _frames - 1;
     c.lastUsed = _frames;
-    if (!c.id && steady) {
+    if (!c.id && steady && _uiCopiedAt != _frames) {
+        _uiCopiedAt = _frames;
         const std::vector<std::uint8_t> pixels = TrilinearCopy(t, q.uvMin, q.uvMax, width, height, lod);
         glGenTextures(1, &c.id);
         glBindTexture(GL_TEXTURE_2D, c.id);
