@@ -193,6 +193,41 @@ TEST_F(RenderDisplayTest, OnlySurfacesThatReceiveShadowsShowThemAtEveryQuality) 
     }
 }
 
+TEST_F(RenderDisplayTest, AShadowEndsWhereTheShadowMapsReachEndsInsteadOfStreakingOnAtEveryQuality) {
+    // A 300 m wall running away from the camera with the sun low beside it: its shadow lies along
+    // the ground near by, and far beyond the map's reach the ground either side of it is alike.
+    for (const auto quality :
+         {Engine::RenderQuality::Low, Engine::RenderQuality::Medium, Engine::RenderQuality::High}) {
+        world.reset();
+        world = std::make_unique<Engine::World>();
+        service = TestSupport::AddWindowRenderer(*world, window);
+        service->GetSettings().quality = quality;
+        Engine::Node* cam = world->CreateNode("Cam");
+        cam->SetTag("MainCamera");
+        cam->AddComponent<Engine::Camera>();
+        cam->SetPosition({-6, 3, 0});
+        cam->LookAt({-2, 0, 60});
+        Engine::Node* sun = world->CreateNode("Sun");
+        sun->AddComponent<Engine::Light>()->shadowStrength = 1.0f;
+        sun->LookAt(Vector3{-1, -1, 0});
+        Engine::Node* ground = world->CreateNode("Ground");
+        ground->SetPosition({0, 0, 200});
+        auto* g = ground->AddComponent<Engine::MeshRenderer>();
+        g->mesh = Engine::Mesh::Plane(60.0f, 420.0f, 1);
+        g->castShadows = false;
+        Engine::Node* wall = world->CreateNode("Wall");
+        wall->SetPosition({3, 2, 150});
+        wall->AddComponent<Engine::MeshRenderer>()->mesh = Engine::Mesh::Cube({0.5f, 4.0f, 300.0f});
+        const auto image = Shoot("shadow-reach");
+        ASSERT_TRUE(image);
+        const std::string at = ", quality " + std::to_string(static_cast<int>(quality));
+        const float nearShadow = Luma(AtWorld(*image, {1, 0, 20})), nearSun = Luma(AtWorld(*image, {-3, 0, 20}));
+        EXPECT_LT(nearShadow, 0.7f * nearSun) << "the wall's shadow near by" << at;
+        const float farStrip = Luma(AtWorld(*image, {1, 0, 180})), farSun = Luma(AtWorld(*image, {-3, 0, 180}));
+        EXPECT_NEAR(farStrip, farSun, 0.03f) << "no shadow past the map's reach" << at;
+    }
+}
+
 TEST_F(RenderDisplayTest, UiIsDrawnInScreenPixelsFromTheLowerLeftWithAlphaBlendingAndTurns) {
     Engine::BuildLitTestScene(*world, {.particles = false});
     auto quadrants = std::make_shared<Engine::Texture>(2, 2);
