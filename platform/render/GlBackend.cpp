@@ -897,17 +897,23 @@ private:
     int Switches(const RenderFrame& frame, bool receiveShadows) const;
     /// `defines` with the #defines of Switches' bits.
     static std::string WithFrameSwitches(const std::string& defines, int switches);
-    /// Low and medium fog the terrain per vertex: its cells are a couple of metres, so the
-    /// distance across one is as good as linear; high keeps the per-pixel fog.
-    static const char* TerrainFog(int quality) { return quality <= 1 ? "#define VERTEX_FOG 1\n" : ""; }
+    /// The longest triangle edge that low and medium fog per vertex (0: none), within about 2 %
+    /// of fogging each pixel: linear fog is exact where every corner is nearer than its start, and
+    /// over a short edge farther off the distance is as good as linear; the exponential curves
+    /// bend from the camera on. High fogs every pixel.
+    static float VertexFogEdge(const RenderFrame& frame);
+    /// Whether the frame's terrains all have cells that short (a couple of metres in the levels),
+    /// so the terrain programs fog per vertex.
+    static bool TerrainFogsPerVertex(const RenderFrame& frame);
 
     Window& _window;
     Program _litQuality[3], _terrainQuality[3], _depth, _sky, _skyClouds, _particle, _ui, _uiPlain, _uiFolded, _upscale,
         _upscaleShaded;
     static constexpr int kSkinned = 1, kOccluded = 2, kFullVariant = kSkinned | kOccluded;
     // Switches: shadow lookup mode (0 none, 1 hard, 2 soft) at bit 2, fog (0 off, else 1 + the
-    // FogMode) at bit 4.
-    static constexpr int kShadowShift = 2, kFogShift = 4, kSwitchKeys = 16, kVariants = 4 * kSwitchKeys;
+    // FogMode) at bit 4, fog per vertex at bit 6.
+    static constexpr int kShadowShift = 2, kFogShift = 4, kVertexFog = 1 << 6, kSwitchKeys = 32,
+                         kVariants = 4 * kSwitchKeys;
     Program _litLean[3][kVariants], _depthLean;  // by variant | switches; the full ones are above
     Program _terrainPlain[3][kSwitchKeys], _terrainSeam[3][kSwitchKeys];  // by switches >> kShadowShift
     std::string _measureDefines;                    // the NO_... switches of featuresOff
@@ -1562,7 +1568,24 @@ std::string GlBackend::WithFrameSwitches(const std::string& defines, int switche
     // A measurement that leaves fog or the lookups out has the NO_ switch already, which wins.
     std::string out = shadow == 0 ? WithSwitches(defines, {"NO_SHADOW_LOOKUPS"})
                                   : defines + "#define SHADOW_MODE " + std::to_string(shadow) + "\n";
+    if (switches & kVertexFog) out += "#define VERTEX_FOG 1\n";
     return fog == 0 ? WithSwitches(out, {"NO_FOG"}) : out + "#define FOG_MODE " + std::to_string(fog - 1) + "\n";
+}
+
+float GlBackend::VertexFogEdge(const RenderFrame& frame) {
+    if (frame.quality > 1 || frame.fogMode < 0) return 0.0f;
+    if (frame.fogMode == 0) return 0.5f * std::max(frame.fogStart, 0.0f);
+    return 0.04f / std::max(frame.fogDensity, 1e-4f);
+}
+
+bool GlBackend::TerrainFogsPerVertex(const RenderFrame& frame) {
+    const float edge = VertexFogEdge(frame);
+    for (const TerrainDraw& t : frame.terrains) {
+        const float cells = static_cast<float>(std::max(t.data->heightResolution - 1, 1));
+        const float x = t.data->size.x / cells, z = t.data->size.z / cells;
+        if (std::sqrt(x * x + z * z) > edge) return false;
+    }
+    return edge > 0.0f;
 }
 
 const Program& GlBackend::LinkVariant(Program& variant, const Program& full, const std::string& fragment,
@@ -1631,24 +1654,24 @@ void GlBackend::DrawBatches(const RenderFrame& frame, const std::vector<RenderBa
 
 const Program& GlBackend::TerrainProgram(const RenderFrame& frame) {
     const int quality = std::clamp(frame.quality, 0, 2);
-    const int switches = Switches(frame, true);
+    const int switches = Switches(frame, true) | (TerrainFogsPerVertex(frame) ? kVertexFog : 0);
     Program& seam = _terrainSeam[quality][switches >> kShadowShift];
     if (seam.id || seam.broken) return seam.id ? seam : _terrainQuality[quality];
     return LinkVariant(seam, _terrainQuality[quality], std::string(kColourChunk) + kLitFragment, "terrain",
                        WithFrameSwitches(WithSwitches(_measureDefines, {"NO_BONES", "NO_OCCLUSION"}), switches) +
-                           TerrainFog(quality) + "#define QUALITY " + std::to_string(quality) + "\n#define TERRAIN 1\n");
+                           "#define QUALITY " + std::to_string(quality) + "\n#define TERRAIN 1\n");
 }
 
 const Program& GlBackend::PlainTerrainProgram(const RenderFrame& frame) {
     const int quality = std::clamp(frame.quality, 0, 2);
-    const int switches = Switches(frame, true);
+    const int switches = Switches(frame, true) | (TerrainFogsPerVertex(frame) ? kVertexFog : 0);
     Program& plain = _terrainPlain[quality][switches >> kShadowShift];
     if (plain.id || plain.broken) return plain.id ? plain : TerrainProgram(frame);
     return LinkVariant(plain, TerrainProgram(frame), std::string(kColourChunk) + kLitFragment, "terrain",
                        WithFrameSwitches(
                            WithSwitches(_measureDefines, {"NO_BONES", "NO_OCCLUSION", "NO_TERRAIN_BLEND", "PLAIN_CELLS"}),
                            switches) +
-                           TerrainFog(quality) + "#define QUALITY " + std::to_string(quality) +
+                           "#define QUALITY " + std::to_string(quality) +
                            "\n#define TERRAIN 1\n");
 }
 

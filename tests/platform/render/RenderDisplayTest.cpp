@@ -619,10 +619,11 @@ TEST_F(RenderDisplayTest, FogFollowsItsModesCurveOnMeshesAndTerrainAtEveryQualit
                 const float size = 0.2f * distance;
                 Engine::Node* patch = world->CreateNode("Patch");
                 if (terrain) {
+                    // Cells short enough for low and medium to fog linear fog per vertex.
                     auto data = std::make_shared<Engine::TerrainData>();
-                    data->heightResolution = 3;
+                    data->heightResolution = 9;
                     data->size = {size, 1, size};
-                    data->heights.assign(9, 0.0f);
+                    data->heights.assign(81, 0.0f);
                     data->alphamapWidth = data->alphamapHeight = 1;
                     data->layers.push_back({Solid(Color::Black()), {size, size}});
                     data->alphamaps = {1};
@@ -646,6 +647,41 @@ TEST_F(RenderDisplayTest, FogFollowsItsModesCurveOnMeshesAndTerrainAtEveryQualit
                     << ", quality " << static_cast<int>(quality);
             }
         }
+}
+
+TEST_F(RenderDisplayTest, ATerrainOfLongCellsIsFoggedByTheDistanceOfEachPixel) {
+    // One 200 m cell, its middle 20 m below the camera: its corners lie deep in the fog, the
+    // middle halfway into it.
+    auto data = std::make_shared<Engine::TerrainData>();
+    data->heightResolution = 2;
+    data->size = {200, 1, 200};
+    data->heights.assign(4, 0.0f);
+    data->alphamapWidth = data->alphamapHeight = 1;
+    data->layers.push_back({Solid(Color::Black()), {4, 4}});
+    data->alphamaps = {1};
+    for (const auto quality :
+         {Engine::RenderQuality::Low, Engine::RenderQuality::Medium, Engine::RenderQuality::High}) {
+        world.reset();
+        world = std::make_unique<Engine::World>();
+        service = TestSupport::AddWindowRenderer(*world, window);
+        service->GetSettings().quality = quality;
+        ColourPatches(*world, {}, 0.0f, Color::White());
+        auto* env = Engine::RenderSettings::Active();
+        ASSERT_NE(env, nullptr);
+        env->fog = true;
+        env->fogMode = Engine::FogMode::Linear;
+        env->fogStartDistance = 10.0f;
+        env->fogEndDistance = 30.0f;
+        // The sky of the fog's colour: toward the far corners the fog takes the sky's.
+        env->fogColor = env->skyTopColor = env->skyHorizonColor = env->skyBottomColor = {0.7f, 0.7f, 0.7f, 1.0f};
+        Engine::Node* ground = world->CreateNode("Terrain");
+        ground->SetPosition({-100, 0, -100});
+        ground->AddComponent<Engine::Terrain>()->terrainData = data;
+        const auto image = Shoot("long-cells-fog");
+        ASSERT_TRUE(image);
+        EXPECT_NEAR(AtWorld(*image, {0, 0, 0}).r, 0.7f * std::pow(0.5f, 1.0f / 2.2f), 0.02f)
+            << "quality " << static_cast<int>(quality);
+    }
 }
 
 TEST_F(RenderDisplayTest, BakedCornerOcclusionDarkensTheSkyLightTowardItsCorners) {
