@@ -1,6 +1,7 @@
 // Frames per second of the lit test scene in a real window (run it under Xvfb on a machine
 // without a display): 1280x720 and 854x480, with and without shadows, with and without a load
 // of 2,000 extra lit cubes. Each iteration is one whole frame: World::Step, drawing, present.
+// BM_SkyPass reports the sky pass of an otherwise empty world on its own (each pass finished).
 //
 //   xvfb-run -a -s "-screen 0 1280x720x24" bench_render [--screenshot=FILE] [benchmark flags]
 //
