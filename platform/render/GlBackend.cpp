@@ -445,14 +445,14 @@ void main() {
     float mu = dot(direction, uSunDirection);
     float disc = 6.0 * smoothstep(0.99955, 0.9998, mu);
 #ifdef CLOUDS
-    if (direction.y > 0.0) {
-        vec2 p = direction.xz / (direction.y + 0.08) * 0.06 + uCloudOffset;
-        float density = texture(uCloudTexture, p).r;
-        float cover = smoothstep(0.42, 0.72, density) * smoothstep(0.0, 0.25, direction.y);
-        vec3 lit = mix(uSkyHorizon * 0.8, vec3(1.0), 0.55 + 0.45 * max(mu, 0.0)) * (1.05 - 0.35 * density);
-        color = mix(color, lit, cover * 0.9);
-        disc *= 1.0 - cover;
-    }
+    // No branch for the sky below the horizon: the fade leaves no cover there, and llvmpipe would
+    // work out the branch's body for every pixel anyway, and keep track of which pixels took it.
+    vec2 p = direction.xz / (max(direction.y, 0.0) + 0.08) * 0.06 + uCloudOffset;
+    float density = texture(uCloudTexture, p).r;
+    float cover = smoothstep(0.42, 0.72, density) * smoothstep(0.0, 0.25, direction.y);
+    vec3 lit = mix(uSkyHorizon * 0.8, vec3(1.0), 0.55 + 0.45 * max(mu, 0.0)) * (1.05 - 0.35 * density);
+    color = mix(color, lit, cover * 0.9);
+    disc *= 1.0 - cover;
 #endif
     // mu^24 by squaring: pow costs a software renderer several times as much.
     float m = max(mu, 0.0);
