@@ -27,7 +27,16 @@ void DynamicResolution::Learn(float lower, double lowerOverTop, float top) {
     const double raw = lowerOverTop - (lower / top) * (lower / top);
     if (raw < 0.0) return;
     const double overhead = std::min(raw, 1.0);
-    _overhead = Learnt(top) ? 0.5 * (_overhead + overhead) : overhead;
+    if (_exploring && Learnt(top)) {
+        // A second look, taken because the first said no lower scale helps: it replaces the
+        // first, and once the two agree there is no need for more.
+        _overheadSure = std::fabs(overhead - _overhead) <= 0.25 * std::max(_overhead, 0.05);
+        _overhead = overhead;
+    } else {
+        if (!Learnt(top)) _overheadSure = false;
+        _overhead = Learnt(top) ? 0.5 * (_overhead + overhead) : overhead;
+    }
+    _exploring = false;
     _overheadTop = top;
 }
 
@@ -81,9 +90,9 @@ float DynamicResolution::Update(double frameMs, double targetMs, float bottom, f
     }
     const auto blocked = [&](float to) { return _windows < _ceilingUntil && to >= _ceiling - kEpsilon; };
     const bool misses = mean > targetMs;
-    if (misses && _windows - _raisedAt <= 2 && mean > _raisedFromMs * 1.03) {
-        // The last step up did not hold (it misses and is slower than before): back to where it
-        // was, and stay below it for a while, longer each time this repeats.
+    if (misses && _windows - _raisedAt <= 2 && mean > _raisedFromMs * 1.08) {
+        // The last step up did not hold (it misses and is clearly slower than before): back to
+        // where it was, and stay below it for a while, longer each time this repeats.
         _ceiling = scale;
         _ceilingUntil = _windows + _ceilingWindows;
         _ceilingWindows = std::min(_ceilingWindows * 2, 64);
@@ -104,12 +113,23 @@ float DynamicResolution::Update(double frameMs, double targetMs, float bottom, f
         // steps down; none when no lower scale is expected to be faster than this one.
         const auto expected = [&](float s) { return topMs * Share(s, top); };
         float pick = scale;
-        for (float next = scale - kStep; next >= bottom - kEpsilon && next >= scale - 4.5f * kStep; next -= kStep) {
+        for (float next = scale - kStep; next >= bottom - kEpsilon && next >= scale - 4.5f * kStep;
+             next -= kStep) {
             if (expected(next) < mean * 0.98) pick = next;
             if (expected(next) <= targetMs * 0.9) break;
         }
         if (pick < scale && expected(std::max(bottom, pick)) < mean * 0.98) {
             _scale = std::max(bottom, pick);
+            _changedAt = _windows;
+        } else if (atTop && !_overheadSure && _windows - _changedAt >= 4 && scale > bottom + kEpsilon) {
+            // What was learnt says no lower scale helps, but one slow window on the low side can
+            // make it seem so: once more a step down as the pixels alone would pick it.
+            _exploring = true;
+            float next = scale - kStep;
+            while (next > bottom + kEpsilon && topMs * (next / top) * (next / top) > targetMs * 0.9 &&
+                   next > scale - 3.5f * kStep)
+                next -= kStep;
+            _scale = std::max(bottom, next);
             _changedAt = _windows;
         } else if (!atTop && _windows - _changedAt >= 4 && !blocked(top) && topMs <= mean * 1.3) {
             // Nothing lower helps: now and then a look at whether the top is as fast by now.

@@ -17,7 +17,8 @@ std::vector<float> Play(DynamicResolution& d, const std::function<double(float)>
                         float bottom = 0.6f, float top = 1.0f) {
     std::vector<float> scales;
     for (int w = 0; w < windows; ++w) {
-        for (int f = 0; f < DynamicResolution::kWindow; ++f) d.Update(frameMs(d.Scale()), kTarget, bottom, top);
+        for (int f = 0; f < DynamicResolution::kWindow; ++f)
+            d.Update(frameMs(d.Scale()), kTarget, bottom, top);
         scales.push_back(d.Scale());
     }
     return scales;
@@ -25,7 +26,8 @@ std::vector<float> Play(DynamicResolution& d, const std::function<double(float)>
 
 int Changes(const std::vector<float>& scales, std::size_t from) {
     int changes = 0;
-    for (std::size_t i = from + 1; i < scales.size(); ++i) changes += std::fabs(scales[i] - scales[i - 1]) > 1e-4f;
+    for (std::size_t i = from + 1; i < scales.size(); ++i)
+        changes += std::fabs(scales[i] - scales[i - 1]) > 1e-4f;
     return changes;
 }
 
@@ -44,7 +46,8 @@ TEST(DynamicResolution, SettlesWhereTheFrameFitsAndStaysInItsRange) {
     for (const Case& c : cases) {
         DynamicResolution d;
         d.Reset(1.0f);
-        const auto scales = Play(d, [&](float s) { return c.fixedMs + c.pixelMs * s * s; }, 120);
+        const auto scales = Play(
+            d, [&](float s) { return c.fixedMs + c.pixelMs * s * s; }, 120);
         for (float s : scales) {
             EXPECT_GE(s, 0.6f - 1e-4f) << c.what;
             EXPECT_LE(s, 1.0f + 1e-4f) << c.what;
@@ -60,7 +63,8 @@ TEST(DynamicResolution, AScaleThatDoesNotHoldIsTriedLessAndLessOften) {
     // controller would swing between the two every window or two.
     DynamicResolution d;
     d.Reset(0.8f);
-    const auto scales = Play(d, [](float s) { return s > 0.825f ? 18.5 : 12.0; }, 240);
+    const auto scales = Play(
+        d, [](float s) { return s > 0.825f ? 18.5 : 12.0; }, 240);
     EXPECT_LE(Changes(scales, 0), 16) << "each retry waits twice as long as the last";
     EXPECT_LE(Changes(scales, 120), 4) << "by now a retry every half minute at most";
     int atLow = 0;
@@ -72,9 +76,11 @@ TEST(DynamicResolution, ClimbsBackWhenFramesGetFastAndStopsAtTheTop) {
     DynamicResolution d;
     d.Reset(1.0f);
     // All in the pixels and too slow even at the floor.
-    Play(d, [](float s) { return 60.0 * s * s; }, 20);
+    Play(
+        d, [](float s) { return 60.0 * s * s; }, 20);
     EXPECT_FLOAT_EQ(d.Scale(), 0.6f);
-    const auto scales = Play(d, [](float) { return 5.0; }, 40, 0.6f, 0.9f);
+    const auto scales = Play(
+        d, [](float) { return 5.0; }, 40, 0.6f, 0.9f);
     EXPECT_NEAR(scales.back(), 0.9f, 1e-4f) << "never above the set scale";
     for (std::size_t i = 1; i < scales.size(); ++i) EXPECT_GE(scales[i], scales[i - 1] - 1e-4f);
 }
@@ -90,14 +96,17 @@ TEST(DynamicResolution, CountsTheScaleUpThatTheTopSaves) {
     };
     const Case cases[] = {
         {"the scale-up costs more than the pixels save: stays at the top", 20.0, 3.0, 4.0, 1.0f, 1.0f, 1.0f},
-        {"fits at the top once the scale-up is counted: back up from the floor", 3.0, 12.0, 2.5, 0.6f, 1.0f, 1.0f},
+        {"fits at the top once the scale-up is counted: back up from the floor", 3.0, 12.0, 2.5, 0.6f, 1.0f,
+         1.0f},
         {"misses at the top: as high as fits with the scale-up", 4.0, 15.0, 2.3, 1.0f, 0.7f, 0.8f},
         {"hopeless: the floor, which is still faster", 10.0, 40.0, 3.0, 1.0f, 0.6f, 0.6f},
-        {"misses a little: a low enough scale, not one that only pays the scale-up", 3.0, 15.0, 3.0, 1.0f, 0.75f,
-         0.8f},
+        {"misses a little: a low enough scale, not one that only pays the scale-up", 3.0, 15.0, 3.0, 1.0f,
+         0.75f, 0.8f},
     };
     for (const Case& c : cases) {
-        const auto model = [&](float s) { return c.fixedMs + c.pixelMs * s * s + (s < 0.999f ? c.upscaleMs : 0.0); };
+        const auto model = [&](float s) {
+            return c.fixedMs + c.pixelMs * s * s + (s < 0.999f ? c.upscaleMs : 0.0);
+        };
         DynamicResolution d;
         d.Reset(c.start);
         const auto scales = Play(d, model, 120);
@@ -134,6 +143,24 @@ TEST(DynamicResolution, GoesBackToTheTopAfterAHitch) {
         EXPECT_LT(scales[static_cast<std::size_t>(c.window)], 1.0f) << c.what << ": the slow window counts";
         EXPECT_NEAR(scales[12], 1.0f, 1e-4f) << c.what;
         EXPECT_LE(Changes(scales, 12), 0) << c.what << ": and stays there";
+    }
+}
+
+// The mirror case: the top misses, and the first window below it is slow (a hitch), so the lower
+// scale looks no faster and the scale goes back to the top. It looks once more, and settles
+// below the top where the frame fits.
+TEST(DynamicResolution, ASlowWindowBelowTheTopDoesNotKeepItAtATopThatMisses) {
+    for (const double slower : {1.2, 1.6}) {
+        DynamicResolution d;
+        d.Reset(1.0f);
+        int frame = 0;
+        const auto model = [](float s) { return 4.0 + 14.3 * s * s + (s < 0.999f ? 2.3 : 0.0); };
+        const auto scales = Play(
+            d, [&](float s) { return (frame++ / DynamicResolution::kWindow == 1 ? slower : 1.0) * model(s); },
+            40);
+        EXPECT_LT(scales[12], 1.0f) << slower;
+        EXPECT_LE(model(scales[12]), kTarget) << slower << ": where the frame fits";
+        EXPECT_LE(Changes(scales, 12), 0) << slower << ": and stays there";
     }
 }
 
