@@ -29,6 +29,11 @@
 
 namespace Engine {
 namespace {
+std::int64_t NowNs() {
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
 
 /// Bounds of a mesh, recomputed only when its version changes.
 struct BoundsCache {
@@ -279,7 +284,7 @@ const char* RenderFeatureName(RenderFeature feature) {
 }
 
 RenderService::RenderService(std::shared_ptr<Window> window, Settings settings)
-    : _window(std::move(window)), _frame(std::make_unique<RenderFrame>()), _settings(settings) {
+    : _window(std::move(window)), _frame(std::make_unique<RenderFrame>()), _settings(settings), _clock(NowNs) {
     _settings.shadowMapSize = std::clamp(_settings.shadowMapSize, 256, 8192);
     _settings.msaaSamples = std::clamp(_settings.msaaSamples, 0, 8);
     if (_window && _window->IsOpen()) {
@@ -548,15 +553,11 @@ void RenderService::UpdateRenderScale() {
     _scale = std::clamp(_dynamic.Scale(), bottom, top);
 }
 
-namespace {
-std::int64_t NowNs() {
-    return std::chrono::duration_cast<std::chrono::nanoseconds>(
-               std::chrono::steady_clock::now().time_since_epoch())
-        .count();
+void RenderService::SetFrameClock(std::function<std::int64_t()> clock) {
+    _clock = clock ? std::move(clock) : NowNs;
 }
-}  // namespace
 
-void RenderService::BeginFrame() { _frameStartNs = NowNs(); }
+void RenderService::BeginFrame() { _frameStartNs = _clock(); }
 
 void RenderService::Render() {
     PhaseTimer submit(FramePhase::RenderSubmit);
@@ -565,7 +566,7 @@ void RenderService::Render() {
     const UiDrawList& ui = UiDrawList::Current();
     _stats.uiQuads = static_cast<int>(ui.quads.size());
     if (_headless) {
-        if (_frameStartNs > 0) _lastFrameMs = static_cast<double>(NowNs() - _frameStartNs) * 1e-6;
+        if (_frameStartNs > 0) _lastFrameMs = static_cast<double>(_clock() - _frameStartNs) * 1e-6;
         return;
     }
     _window->MakeCurrent();
@@ -573,7 +574,7 @@ void RenderService::Render() {
     submit.Stop();
     _backend->Draw(*_frame, ui);
     _backend->Present();
-    if (_frameStartNs > 0) _lastFrameMs = static_cast<double>(NowNs() - _frameStartNs) * 1e-6;
+    if (_frameStartNs > 0) _lastFrameMs = static_cast<double>(_clock() - _frameStartNs) * 1e-6;
 }
 
 bool RenderService::ReadLastFrame(int& width, int& height, std::vector<std::uint8_t>& rgba) {

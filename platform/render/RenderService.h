@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -111,6 +112,9 @@ public:
     /// Notes when the frame's work starts (dynamic resolution times the work, not the wait
     /// for a frame cap between frames).
     void BeginFrame() override;
+    /// The steady clock (nanoseconds) that frames are timed by; tests give one whose frames take
+    /// what they say, so dynamic resolution sees no scheduling noise.
+    void SetFrameClock(std::function<std::int64_t()> clock);
     /// Builds and draws this frame, then presents it.
     void Render() override;
 
@@ -147,6 +151,7 @@ private:
     DynamicResolution _dynamic;
     bool _dynamicOn = false;
     // Wall time from BeginFrame to the end of the present, of this frame and of the last one.
+    std::function<std::int64_t()> _clock;
     std::int64_t _frameStartNs = 0;
     double _lastFrameMs = -1.0;
 };

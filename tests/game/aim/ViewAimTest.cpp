@@ -68,9 +68,9 @@ TEST_F(ViewAim, ASkyShotFliesAlongTheView) {
     const Vector3 view = cameraNode->Forward();
     Replay("F 1 mouse down 0\n");
     Steps(1);
-    const Engine::Node* bullet = Newest(world, "TestBullet");
-    ASSERT_NE(bullet, nullptr);
-    EXPECT_LT(Vector3::Angle(bullet->Forward(), view), 0.1f);
+    const Engine::Node* shot = Newest(world, "TestBullet");
+    ASSERT_NE(shot, nullptr);
+    EXPECT_LT(Vector3::Angle(shot->Forward(), view), 0.1f);
 }
 
 struct WallCase {

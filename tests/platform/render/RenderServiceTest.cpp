@@ -45,6 +45,13 @@ protected:
         return service->Stats();
     }
 
+    /// Frames are timed by frameClockNs from now on, which only the test's work moves: the
+    /// dynamic resolution tests then see exactly the frame times they model, on a busy machine too.
+    void UseFrameClock() {
+        service->SetFrameClock([this] { return frameClockNs; });
+    }
+
+    std::int64_t frameClockNs = 1;  // before the world, which times frames by it until it goes
     Engine::World world;
     Engine::RenderService* service = nullptr;
     std::shared_ptr<Engine::Mesh> cube = Engine::Mesh::Cube();
@@ -221,23 +228,28 @@ TEST_F(RenderServiceTest, LitTestSceneIsCulledAndBatched) {
 
 }  // namespace
 
-/// Makes every frame take at least a millisecond of work.
+/// Makes every frame take a millisecond of work, by the test's frame clock.
 struct SlowFrames : Engine::EngineService {
-    void Animate(float) override { std::this_thread::sleep_for(std::chrono::milliseconds(1)); }
+    explicit SlowFrames(std::int64_t& clockNs) : clock(clockNs) {}
+    void Animate(float) override { clock += 1'000'000; }
+    std::int64_t& clock;
 };
 
-/// Makes every frame take work in proportion to the pixels the renderer draws (3 ms at full scale).
+/// Makes every frame take work in proportion to the pixels the renderer draws (3 ms at full
+/// scale), by the test's frame clock.
 struct PixelBoundFrames : Engine::EngineService {
-    explicit PixelBoundFrames(const Engine::RenderService& service) : render(service) {}
+    PixelBoundFrames(const Engine::RenderService& service, std::int64_t& clockNs) : render(service), clock(clockNs) {}
     void Animate(float) override {
         const float scale = render.RenderScale();
-        std::this_thread::sleep_for(std::chrono::microseconds(static_cast<int>(3000.0f * scale * scale)));
+        clock += static_cast<std::int64_t>(3'000'000.0f * scale * scale);
     }
     const Engine::RenderService& render;
+    std::int64_t& clock;
 };
 
 TEST_F(RenderServiceTest, DynamicResolutionStepsDownWhileFramesAreSlowAndStaysInItsRange) {
-    world.AddService(std::make_unique<PixelBoundFrames>(*service));
+    UseFrameClock();
+    world.AddService(std::make_unique<PixelBoundFrames>(*service, frameClockNs));
     auto& settings = service->GetSettings();
     settings.dynamicResolution = true;
     settings.renderScale = 0.9f;
@@ -262,8 +274,9 @@ TEST_F(RenderServiceTest, DynamicResolutionStepsDownWhileFramesAreSlowAndStaysIn
 
 TEST_F(RenderServiceTest, DynamicResolutionKeepsTheSetScaleWhenALowerOneIsNoFaster) {
     // Slow frames whose work does not shrink with the pixels: a lower scale would only cost the
-    // scale-up. A look or two below is allowed (a slept millisecond is not exact); then the set scale.
-    world.AddService(std::make_unique<SlowFrames>());
+    // scale-up. A look or two below is allowed (it checks whether a lower one helps); then the set scale.
+    UseFrameClock();
+    world.AddService(std::make_unique<SlowFrames>(frameClockNs));
     auto& settings = service->GetSettings();
     settings.dynamicResolution = true;
     settings.renderScale = 0.9f;
