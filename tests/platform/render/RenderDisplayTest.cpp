@@ -63,6 +63,16 @@ protected:
         return image;
     }
 
+    /// The main camera, clearing to `background` instead of drawing a sky.
+    Engine::Camera* SolidCamera(Color background) {
+        Engine::Node* cam = world->CreateNode("Cam");
+        cam->SetTag("MainCamera");
+        auto* camera = cam->AddComponent<Engine::Camera>();
+        camera->clearFlags = Engine::CameraClearFlags::SolidColor;
+        camera->backgroundColor = background;
+        return camera;
+    }
+
     /// The screenshot's pixel at a screen point (origin lower left).
     static Color At(const Engine::Texture& image, float x, float y) {
         return image.GetPixel(static_cast<int>(x), image.Height() - 1 - static_cast<int>(y));
@@ -769,11 +779,7 @@ TEST_F(RenderDisplayTest, DecalsCoverTheirSurfaceWithoutFightingItNearFarAndGlan
 }
 
 TEST_F(RenderDisplayTest, SolidBackgroundAndResizeFollowTheScreen) {
-    Engine::Node* cam = world->CreateNode("Cam");
-    cam->SetTag("MainCamera");
-    auto* camera = cam->AddComponent<Engine::Camera>();
-    camera->clearFlags = Engine::CameraClearFlags::SolidColor;
-    camera->backgroundColor = {0.2f, 0.6f, 0.4f, 1.0f};
+    SolidCamera({0.2f, 0.6f, 0.4f, 1.0f});
 
     window->SetSize(320, 200);
     for (int i = 0; i < 5 && Engine::Screen::Width() != 320; ++i) window->PumpEvents();
@@ -910,11 +916,7 @@ TEST_F(RenderDisplayTest, AHalfScaleViewIsScaledUpInWholePixelsOrBilinearly) {
 // A panel's full-screen shade over a smaller view is taken on by the scale-up, and the quads
 // under it are tinted to match: the picture is the one drawn with the shade as a quad of its own.
 TEST_F(RenderDisplayTest, AFullScreenShadeLooksTheSameOverAScaledView) {
-    Engine::Node* cam = world->CreateNode("Cam");
-    cam->SetTag("MainCamera");
-    auto* camera = cam->AddComponent<Engine::Camera>();
-    camera->clearFlags = Engine::CameraClearFlags::SolidColor;
-    camera->backgroundColor = {0.2f, 0.6f, 0.4f, 1.0f};
+    SolidCamera({0.2f, 0.6f, 0.4f, 1.0f});
     auto quadrants = std::make_shared<Engine::Texture>(2, 2);
     quadrants->SetRepeat(false);
     quadrants->SetPixel(0, 0, Color::Red());
@@ -980,11 +982,7 @@ TEST_F(RenderDisplayTest, AFullScreenShadeLooksTheSameOverAScaledView) {
 // UI images drawn smaller than their textures show the same pixels as the sampler gives them, each
 // beside itself turned a whole turn (which the renderer draws straight from the texture).
 TEST_F(RenderDisplayTest, UiImagesDrawnSmallerThanTheirTexturesLookTheSameHoweverTheyAreDrawn) {
-    Engine::Node* cam = world->CreateNode("Cam");
-    cam->SetTag("MainCamera");
-    auto* camera = cam->AddComponent<Engine::Camera>();
-    camera->clearFlags = Engine::CameraClearFlags::SolidColor;
-    camera->backgroundColor = {0.2f, 0.3f, 0.6f, 1.0f};
+    SolidCamera({0.2f, 0.3f, 0.6f, 1.0f});
     // Noise with every alpha: the worst case for any difference in filtering.
     const auto noise = [](int size, bool repeat) {
         auto t = std::make_shared<Engine::Texture>(size, size);
