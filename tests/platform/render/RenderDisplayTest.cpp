@@ -55,6 +55,14 @@ protected:
         Engine::UiDrawList::Current().Clear();
     }
 
+    /// Starts over with an empty world drawn at `quality` (for tests that go through the qualities).
+    void FreshWorld(Engine::RenderQuality quality) {
+        world.reset();
+        world = std::make_unique<Engine::World>();
+        service = TestSupport::AddWindowRenderer(*world, window);
+        service->GetSettings().quality = quality;
+    }
+
     /// Draws a few frames and reads the last one back through a PNG file.
     std::shared_ptr<Engine::Texture> Shoot(const char* name) {
         for (int i = 0; i < 3; ++i) world->Step(1.0 / 60.0);
@@ -170,10 +178,7 @@ TEST_F(RenderDisplayTest, ShadowsStayUnderTheirCastersWhileTheCameraMovesAndAfte
 TEST_F(RenderDisplayTest, OnlySurfacesThatReceiveShadowsShowThemAtEveryQuality) {
     for (const auto quality :
          {Engine::RenderQuality::Low, Engine::RenderQuality::Medium, Engine::RenderQuality::High}) {
-        world.reset();
-        world = std::make_unique<Engine::World>();
-        service = TestSupport::AddWindowRenderer(*world, window);
-        service->GetSettings().quality = quality;
+        FreshWorld(quality);
         Engine::BuildLitTestScene(*world, {.fog = false, .particles = false});
         const Vector3 towardSun = -world->FindNode("Sun")->Forward();
         // Two mats a little above the ground, each under a block: the left receives its shadow.
@@ -208,10 +213,7 @@ TEST_F(RenderDisplayTest, AShadowEndsWhereTheShadowMapsReachEndsInsteadOfStreaki
     // the ground near by, and far beyond the map's reach the ground either side of it is alike.
     for (const auto quality :
          {Engine::RenderQuality::Low, Engine::RenderQuality::Medium, Engine::RenderQuality::High}) {
-        world.reset();
-        world = std::make_unique<Engine::World>();
-        service = TestSupport::AddWindowRenderer(*world, window);
-        service->GetSettings().quality = quality;
+        FreshWorld(quality);
         Engine::Node* cam = world->CreateNode("Cam");
         cam->SetTag("MainCamera");
         cam->AddComponent<Engine::Camera>();
@@ -436,10 +438,7 @@ TEST_F(RenderDisplayTest, TerrainQuartersOfOneLayerEachShowTheirLayerAtItsTiling
                             {{2.5f, 0, 4}, "white"}, {{3.5f, 0, 4}, "black"}, {{4.5f, 0, 6}, "white"}};
     for (const auto quality :
          {Engine::RenderQuality::Low, Engine::RenderQuality::Medium, Engine::RenderQuality::High}) {
-        world.reset();
-        world = std::make_unique<Engine::World>();
-        service = TestSupport::AddWindowRenderer(*world, window);
-        service->GetSettings().quality = quality;
+        FreshWorld(quality);
         TopDownScene(*world);
         Engine::Node* ground = world->CreateNode("Terrain");
         ground->SetPosition({-8, 0, -8});
@@ -605,10 +604,7 @@ TEST_F(RenderDisplayTest, FogFollowsItsModesCurveOnMeshesAndTerrainAtEveryQualit
         for (const auto quality :
              {Engine::RenderQuality::Low, Engine::RenderQuality::Medium, Engine::RenderQuality::High})
             for (const bool terrain : {false, true}) {
-            world.reset();
-            world = std::make_unique<Engine::World>();
-            service = TestSupport::AddWindowRenderer(*world, window);
-            service->GetSettings().quality = quality;
+            FreshWorld(quality);
             ColourPatches(*world, {}, 0.0f, Color::White());
             auto* env = Engine::RenderSettings::Active();
             ASSERT_NE(env, nullptr);
@@ -671,10 +667,7 @@ TEST_F(RenderDisplayTest, ATerrainOfLongCellsIsFoggedByTheDistanceOfEachPixel) {
     data->alphamaps = {1};
     for (const auto quality :
          {Engine::RenderQuality::Low, Engine::RenderQuality::Medium, Engine::RenderQuality::High}) {
-        world.reset();
-        world = std::make_unique<Engine::World>();
-        service = TestSupport::AddWindowRenderer(*world, window);
-        service->GetSettings().quality = quality;
+        FreshWorld(quality);
         ColourPatches(*world, {}, 0.0f, Color::White());
         auto* env = Engine::RenderSettings::Active();
         ASSERT_NE(env, nullptr);
