@@ -5,6 +5,7 @@ target_sources(platform PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/DynamicResolution.cpp
   ${CMAKE_CURRENT_LIST_DIR}/GlApi.cpp
   ${CMAKE_CURRENT_LIST_DIR}/GlBackend.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/GlShaders.cpp
   ${CMAKE_CURRENT_LIST_DIR}/Light.cpp
   ${CMAKE_CURRENT_LIST_DIR}/Mesh.cpp
   ${CMAKE_CURRENT_LIST_DIR}/MeshParticles.cpp
