@@ -35,18 +35,18 @@ namespace {
 // Shaders (GlShaders.cpp)
 
 using GlShaders::kColourChunk;
-using GlShaders::kMeshVertex;
-using GlShaders::kLitFragment;
 using GlShaders::kDepthFragment;
-using GlShaders::kSkyVertex;
-using GlShaders::kSkyFragment;
-using GlShaders::kUpscaleVertex;
-using GlShaders::kUpscaleFragment;
-using GlShaders::kParticleVertex;
+using GlShaders::kLitFragment;
+using GlShaders::kMeshVertex;
 using GlShaders::kParticleFragment;
-using GlShaders::kUiVertex;
+using GlShaders::kParticleVertex;
+using GlShaders::kSkyFragment;
+using GlShaders::kSkyVertex;
 using GlShaders::kUiFragment;
 using GlShaders::kUiPlainFragment;
+using GlShaders::kUiVertex;
+using GlShaders::kUpscaleFragment;
+using GlShaders::kUpscaleVertex;
 
 GLuint Compile(GLenum type, const std::string& source, const char* name) {
     const GLuint shader = glCreateShader(type);
@@ -182,7 +182,8 @@ void HalveRgba(const std::uint8_t* from, int w, int h, int layers, std::vector<s
                 const std::uint8_t* c = in + (static_cast<std::size_t>(y1) * w + x0) * 4;
                 const std::uint8_t* d = in + (static_cast<std::size_t>(y1) * w + x1) * 4;
                 std::uint8_t* out = to + (static_cast<std::size_t>(y) * nw + x) * 4;
-                for (int k = 0; k < 4; ++k) out[k] = static_cast<std::uint8_t>((a[k] + b[k] + c[k] + d[k] + 2) / 4);
+                for (int k = 0; k < 4; ++k)
+                    out[k] = static_cast<std::uint8_t>((a[k] + b[k] + c[k] + d[k] + 2) / 4);
             }
     }
 }
@@ -397,8 +398,8 @@ private:
     static bool TerrainFogsPerVertex(const RenderFrame& frame);
 
     Window& _window;
-    Program _litQuality[3], _terrainQuality[3], _depth, _sky, _skyClouds, _particle, _ui, _uiPlain, _uiFolded, _upscale,
-        _upscaleShaded;
+    Program _litQuality[3], _terrainQuality[3], _depth, _sky, _skyClouds, _particle, _ui, _uiPlain, _uiFolded,
+        _upscale, _upscaleShaded;
     static constexpr int kSkinned = 1, kOccluded = 2, kFullVariant = kSkinned | kOccluded;
     // Switches: shadow lookup mode (0 none, 1 hard, 2 soft) at bit 2, fog (0 off, else 1 + the
     // FogMode) at bit 4, fog per vertex at bit 6.
@@ -457,8 +458,9 @@ private:
     std::vector<UiRun> _uiRuns;
     std::map<UiCopyKey, UiCopy> _uiCopies;
     std::int64_t _uiCopiedAt = -1;  // the frame that last made a copy
-    GLuint _uiLinear[2] = {};  // UI images at their texels' size: bilinear without mipmaps (clamped, repeated)
-    GLuint _uiNearest = 0;     // copies drawn texel for texel
+    // UI images at their texels' size: bilinear without mipmaps (clamped, repeated).
+    GLuint _uiLinear[2] = {};
+    GLuint _uiNearest = 0;  // copies drawn texel for texel
 };
 
 GLuint GlBackend::MakeTexture(int width, int height, const std::uint8_t* rgba, bool repeat, bool srgb) {
@@ -501,16 +503,17 @@ bool GlBackend::Init() {
     }
     _depth.id = Link(flavour, meshVertex, kDepthFragment, "depth", off + "#define QUALITY 0\n");
     _sky.id = Link(flavour, kSkyVertex, std::string(kColourChunk) + kSkyFragment, "sky", off);
-    _skyClouds.id =
-        Link(flavour, kSkyVertex, std::string(kColourChunk) + kSkyFragment, "sky", WithSwitches(off, {"CLOUDS"}));
+    _skyClouds.id = Link(flavour, kSkyVertex, std::string(kColourChunk) + kSkyFragment, "sky",
+                         WithSwitches(off, {"CLOUDS"}));
     _particle.id = Link(flavour, kParticleVertex, kParticleFragment, "particles");
     _ui.id = Link(flavour, kUiVertex, kUiFragment, "ui");
     _uiPlain.id = Link(flavour, kUiVertex, kUiPlainFragment, "plain ui");
     _uiFolded.id = Link(flavour, kUiVertex, kUiFragment, "ui under a shade", "#define FOLD 1\n");
     _upscale.id = Link(flavour, kUpscaleVertex, kUpscaleFragment, "upscale");
-    _upscaleShaded.id = Link(flavour, kUpscaleVertex, kUpscaleFragment, "shaded upscale", "#define SHADE 1\n");
-    if (!_depth.id || !_sky.id || !_skyClouds.id || !_particle.id || !_ui.id || !_uiPlain.id || !_uiFolded.id ||
-        !_upscale.id || !_upscaleShaded.id)
+    _upscaleShaded.id =
+        Link(flavour, kUpscaleVertex, kUpscaleFragment, "shaded upscale", "#define SHADE 1\n");
+    if (!_depth.id || !_sky.id || !_skyClouds.id || !_particle.id || !_ui.id || !_uiPlain.id ||
+        !_uiFolded.id || !_upscale.id || !_upscaleShaded.id)
         return false;
 
     glGenBuffers(1, &_instanceVbo);
@@ -625,10 +628,9 @@ GlBackend::~GlBackend() {
         glDeleteTextures(1, &t.splat);
         glDeleteTextures(1, &t.layers);
     }
-    for (Program* p :
-         {&_litQuality[0], &_litQuality[1], &_litQuality[2], &_terrainQuality[0], &_terrainQuality[1],
-          &_terrainQuality[2], &_depth, &_depthLean, &_sky, &_skyClouds, &_particle, &_ui, &_uiPlain, &_uiFolded,
-          &_upscale, &_upscaleShaded})
+    for (Program* p : {&_litQuality[0], &_litQuality[1], &_litQuality[2], &_terrainQuality[0],
+                       &_terrainQuality[1], &_terrainQuality[2], &_depth, &_depthLean, &_sky, &_skyClouds,
+                       &_particle, &_ui, &_uiPlain, &_uiFolded, &_upscale, &_upscaleShaded})
         if (p->id) glDeleteProgram(p->id);
     for (auto& quality : _litLean)
         for (Program& p : quality)
@@ -914,8 +916,8 @@ const GpuTerrain* GlBackend::TerrainFor(const std::shared_ptr<const TerrainData>
     }
     glBindVertexArray(g.vao);
     glBindBuffer(GL_ARRAY_BUFFER, g.layerVbo);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(cellLayers.size() * sizeof(float)), cellLayers.data(),
-                 GL_STATIC_DRAW);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(cellLayers.size() * sizeof(float)),
+                 cellLayers.data(), GL_STATIC_DRAW);
     glBindBuffer(GL_ARRAY_BUFFER, g.vbo);
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.size() * sizeof(float)), data.data(),
                  GL_STATIC_DRAW);
@@ -1043,8 +1045,9 @@ const Program& GlBackend::MeshProgram(int quality, int variant, bool depth) {
     if (!(variant & kSkinned)) defines = WithSwitches(defines, {"NO_BONES"});
     if (!(variant & kOccluded)) defines = WithSwitches(defines, {"NO_OCCLUSION"});
     if (depth) return LinkVariant(lean, full, kDepthFragment, "depth", defines + "#define QUALITY 0\n");
-    return LinkVariant(lean, full, std::string(kColourChunk) + kLitFragment, "lit",
-                       WithFrameSwitches(defines, variant) + "#define QUALITY " + std::to_string(quality) + "\n");
+    return LinkVariant(
+        lean, full, std::string(kColourChunk) + kLitFragment, "lit",
+        WithFrameSwitches(defines, variant) + "#define QUALITY " + std::to_string(quality) + "\n");
 }
 
 int GlBackend::Switches(const RenderFrame& frame, bool receiveShadows) const {
@@ -1059,7 +1062,8 @@ std::string GlBackend::WithFrameSwitches(const std::string& defines, int switche
     std::string out = shadow == 0 ? WithSwitches(defines, {"NO_SHADOW_LOOKUPS"})
                                   : defines + "#define SHADOW_MODE " + std::to_string(shadow) + "\n";
     if (switches & kVertexFog) out += "#define VERTEX_FOG 1\n";
-    return fog == 0 ? WithSwitches(out, {"NO_FOG"}) : out + "#define FOG_MODE " + std::to_string(fog - 1) + "\n";
+    return fog == 0 ? WithSwitches(out, {"NO_FOG"})
+                    : out + "#define FOG_MODE " + std::to_string(fog - 1) + "\n";
 }
 
 float GlBackend::VertexFogEdge(const RenderFrame& frame) {
@@ -1147,9 +1151,10 @@ const Program& GlBackend::TerrainProgram(const RenderFrame& frame) {
     const int switches = Switches(frame, true) | (TerrainFogsPerVertex(frame) ? kVertexFog : 0);
     Program& seam = _terrainSeam[quality][switches >> kShadowShift];
     if (seam.id || seam.broken) return seam.id ? seam : _terrainQuality[quality];
-    return LinkVariant(seam, _terrainQuality[quality], std::string(kColourChunk) + kLitFragment, "terrain",
-                       WithFrameSwitches(WithSwitches(_measureDefines, {"NO_BONES", "NO_OCCLUSION"}), switches) +
-                           "#define QUALITY " + std::to_string(quality) + "\n#define TERRAIN 1\n");
+    return LinkVariant(
+        seam, _terrainQuality[quality], std::string(kColourChunk) + kLitFragment, "terrain",
+        WithFrameSwitches(WithSwitches(_measureDefines, {"NO_BONES", "NO_OCCLUSION"}), switches) +
+            "#define QUALITY " + std::to_string(quality) + "\n#define TERRAIN 1\n");
 }
 
 const Program& GlBackend::PlainTerrainProgram(const RenderFrame& frame) {
@@ -1158,11 +1163,10 @@ const Program& GlBackend::PlainTerrainProgram(const RenderFrame& frame) {
     Program& plain = _terrainPlain[quality][switches >> kShadowShift];
     if (plain.id || plain.broken) return plain.id ? plain : TerrainProgram(frame);
     return LinkVariant(plain, TerrainProgram(frame), std::string(kColourChunk) + kLitFragment, "terrain",
-                       WithFrameSwitches(
-                           WithSwitches(_measureDefines, {"NO_BONES", "NO_OCCLUSION", "NO_TERRAIN_BLEND", "PLAIN_CELLS"}),
-                           switches) +
-                           "#define QUALITY " + std::to_string(quality) +
-                           "\n#define TERRAIN 1\n");
+                       WithFrameSwitches(WithSwitches(_measureDefines, {"NO_BONES", "NO_OCCLUSION",
+                                                                        "NO_TERRAIN_BLEND", "PLAIN_CELLS"}),
+                                         switches) +
+                           "#define QUALITY " + std::to_string(quality) + "\n#define TERRAIN 1\n");
 }
 
 void GlBackend::DrawTerrains(const RenderFrame& frame, const Program& plain, const Program& seam, bool shadowPass) {
@@ -1397,8 +1401,8 @@ Color ClampedColor(Color c) {
 /// level of detail `lod` gives each pixel's centre (two mipmap levels, each bilinear, mixed), rows
 /// from the top. Drawn from it texel for texel, a software renderer reads one texel a pixel instead
 /// of eight, and the image looks as before.
-std::vector<std::uint8_t> TrilinearCopy(const Texture& source, Vector2 uvMin, Vector2 uvMax, int width, int height,
-                                        float lod) {
+std::vector<std::uint8_t> TrilinearCopy(const Texture& source, Vector2 uvMin, Vector2 uvMax, int width,
+                                        int height, float lod) {
     const int first = static_cast<int>(std::floor(lod));
     const float between = lod - static_cast<float>(first);
     struct Level {
@@ -1412,7 +1416,9 @@ std::vector<std::uint8_t> TrilinearCopy(const Texture& source, Vector2 uvMin, Ve
         HalveRgba(above.pixels.data(), above.w, above.h, 1, next.pixels);
         levels.push_back(std::move(next));
     }
-    const auto wrap = [&](int i, int n) { return source.Repeat() ? ((i % n) + n) % n : std::clamp(i, 0, n - 1); };
+    const auto wrap = [&](int i, int n) {
+        return source.Repeat() ? ((i % n) + n) % n : std::clamp(i, 0, n - 1);
+    };
     // s, t as the sampler takes them: t = 0 is the image's top row.
     const auto bilinear = [&](const Level& l, float s, float t, float out[4]) {
         const float x = s * static_cast<float>(l.w) - 0.5f, y = t * static_cast<float>(l.h) - 0.5f;
@@ -1422,7 +1428,8 @@ std::vector<std::uint8_t> TrilinearCopy(const Texture& source, Vector2 uvMin, Ve
         const int ys[2] = {wrap(static_cast<int>(y0), l.h), wrap(static_cast<int>(y0) + 1, l.h)};
         for (int k = 0; k < 4; ++k) {
             const auto at = [&](int xi, int yi) {
-                return static_cast<float>(l.pixels[(static_cast<std::size_t>(ys[yi]) * l.w + xs[xi]) * 4 + k]);
+                return static_cast<float>(
+                    l.pixels[(static_cast<std::size_t>(ys[yi]) * l.w + xs[xi]) * 4 + k]);
             };
             const float top = at(0, 0) + (at(1, 0) - at(0, 0)) * fx;
             const float bottom = at(0, 1) + (at(1, 1) - at(0, 1)) * fx;
@@ -1434,15 +1441,17 @@ std::vector<std::uint8_t> TrilinearCopy(const Texture& source, Vector2 uvMin, Ve
     std::vector<std::uint8_t> copy(static_cast<std::size_t>(width) * height * 4);
     for (int row = 0; row < height; ++row)
         for (int col = 0; col < width; ++col) {
-            const float u = uvMin.x + (static_cast<float>(col) + 0.5f) / static_cast<float>(width) * (uvMax.x - uvMin.x);
-            const float v =
-                uvMin.y + (static_cast<float>(height - row) - 0.5f) / static_cast<float>(height) * (uvMax.y - uvMin.y);
+            const float u =
+                uvMin.x + (static_cast<float>(col) + 0.5f) / static_cast<float>(width) * (uvMax.x - uvMin.x);
+            const float v = uvMin.y + (static_cast<float>(height - row) - 0.5f) / static_cast<float>(height) *
+                                          (uvMax.y - uvMin.y);
             float a[4], b[4];
             bilinear(near, u, 1.0f - v, a);
             bilinear(far, u, 1.0f - v, b);
             std::uint8_t* out = copy.data() + (static_cast<std::size_t>(row) * width + col) * 4;
             for (int k = 0; k < 4; ++k)
-                out[k] = static_cast<std::uint8_t>(std::clamp(std::lround(a[k] + (b[k] - a[k]) * between), 0L, 255L));
+                out[k] = static_cast<std::uint8_t>(
+                    std::clamp(std::lround(a[k] + (b[k] - a[k]) * between), 0L, 255L));
         }
     return copy;
 }
@@ -1500,12 +1509,14 @@ void GlBackend::UiPass(const RenderFrame& frame, const UiDrawList& ui, std::opti
                 std::max(std::fabs((uvMax.x - uvMin.x) * static_cast<float>(q.texture->Width()) / width),
                          std::fabs((uvMax.y - uvMin.y) * static_cast<float>(q.texture->Height()) / height));
             // Copies only of images on the screen's whole pixels, not mirrored, and no larger than it.
-            const bool whole = q.rotation == 0.0f && std::floor(q.min.x) == q.min.x && std::floor(q.min.y) == q.min.y &&
-                               std::floor(width) == width && std::floor(height) == height && width >= 1.0f &&
-                               height >= 1.0f && width <= screenW && height <= screenH;
-            const GLuint copy = texels > kUiTexelsAtSize && whole
-                                    ? UiCopyFor(q, static_cast<int>(width), static_cast<int>(height), std::log2(texels))
-                                    : 0;
+            const bool whole = q.rotation == 0.0f && std::floor(q.min.x) == q.min.x &&
+                               std::floor(q.min.y) == q.min.y && std::floor(width) == width &&
+                               std::floor(height) == height && width >= 1.0f && height >= 1.0f &&
+                               width <= screenW && height <= screenH;
+            const GLuint copy =
+                texels > kUiTexelsAtSize && whole
+                    ? UiCopyFor(q, static_cast<int>(width), static_cast<int>(height), std::log2(texels))
+                    : 0;
             if (copy) {
                 texture = copy;
                 sampler = _uiNearest;
@@ -1524,8 +1535,8 @@ void GlBackend::UiPass(const RenderFrame& frame, const UiDrawList& ui, std::opti
         const Vector2 uv[4] = {uvMin, {uvMax.x, uvMin.y}, uvMax, {uvMin.x, uvMax.y}};
         const Vector2 corner[4] = {q.Corner(0), q.Corner(1), q.Corner(2), q.Corner(3)};
         for (const int i : {0, 1, 2, 0, 2, 3})
-            _uiVertices.insert(_uiVertices.end(), {corner[i].x, corner[i].y, uv[i].x, uv[i].y, color.r, color.g,
-                                                   color.b, color.a});
+            _uiVertices.insert(_uiVertices.end(), {corner[i].x, corner[i].y, uv[i].x, uv[i].y, color.r,
+                                                   color.g, color.b, color.a});
     }
     if (_uiRuns.empty()) return;
     glBindBuffer(GL_ARRAY_BUFFER, _uiVbo);

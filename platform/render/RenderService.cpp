@@ -284,7 +284,10 @@ const char* RenderFeatureName(RenderFeature feature) {
 }
 
 RenderService::RenderService(std::shared_ptr<Window> window, Settings settings)
-    : _window(std::move(window)), _frame(std::make_unique<RenderFrame>()), _settings(settings), _clock(NowNs) {
+    : _window(std::move(window)),
+      _frame(std::make_unique<RenderFrame>()),
+      _settings(settings),
+      _clock(NowNs) {
     _settings.shadowMapSize = std::clamp(_settings.shadowMapSize, 256, 8192);
     _settings.msaaSamples = std::clamp(_settings.msaaSamples, 0, 8);
     if (_window && _window->IsOpen()) {

@@ -201,10 +201,13 @@ TEST_F(RenderDisplayTest, OnlySurfacesThatReceiveShadowsShowThemAtEveryQuality) 
         const auto image = Shoot("receivers");
         ASSERT_TRUE(image);
         const Vector3 aside{0.0f, 0.0f, -1.5f};
-        const float receiving = Luma(AtWorld(*image, mats[0])), receivingLit = Luma(AtWorld(*image, mats[0] + aside));
+        const float receiving = Luma(AtWorld(*image, mats[0])),
+                    receivingLit = Luma(AtWorld(*image, mats[0] + aside));
         const float other = Luma(AtWorld(*image, mats[1])), otherLit = Luma(AtWorld(*image, mats[1] + aside));
-        EXPECT_LT(receiving, 0.7f * receivingLit) << "the receiving mat's shadow, quality " << static_cast<int>(quality);
-        EXPECT_NEAR(other, otherLit, 0.02f) << "the other mat shows no shadow, quality " << static_cast<int>(quality);
+        EXPECT_LT(receiving, 0.7f * receivingLit)
+            << "the receiving mat's shadow, quality " << static_cast<int>(quality);
+        EXPECT_NEAR(other, otherLit, 0.02f)
+            << "the other mat shows no shadow, quality " << static_cast<int>(quality);
     }
 }
 
@@ -233,9 +236,11 @@ TEST_F(RenderDisplayTest, AShadowEndsWhereTheShadowMapsReachEndsInsteadOfStreaki
         const auto image = Shoot("shadow-reach");
         ASSERT_TRUE(image);
         const std::string at = ", quality " + std::to_string(static_cast<int>(quality));
-        const float nearShadow = Luma(AtWorld(*image, {1, 0, 20})), nearSun = Luma(AtWorld(*image, {-3, 0, 20}));
+        const float nearShadow = Luma(AtWorld(*image, {1, 0, 20})),
+                    nearSun = Luma(AtWorld(*image, {-3, 0, 20}));
         EXPECT_LT(nearShadow, 0.7f * nearSun) << "the wall's shadow near by" << at;
-        const float farStrip = Luma(AtWorld(*image, {1, 0, 180})), farSun = Luma(AtWorld(*image, {-3, 0, 180}));
+        const float farStrip = Luma(AtWorld(*image, {1, 0, 180})),
+                    farSun = Luma(AtWorld(*image, {-3, 0, 180}));
         EXPECT_NEAR(farStrip, farSun, 0.03f) << "no shadow past the map's reach" << at;
     }
 }
@@ -433,8 +438,8 @@ TEST_F(RenderDisplayTest, TerrainQuartersOfOneLayerEachShowTheirLayerAtItsTiling
         Vector3 world;
         const char* expected;
     };
-    const Probe probes[] = {{{-4, 0, -4}, "red"},  {{-6, 0, -2}, "red"},    {{4, 0, -4}, "green"},
-                            {{6, 0, -2}, "green"}, {{-4, 0, 4}, "blue"},    {{-2, 0, 6}, "blue"},
+    const Probe probes[] = {{{-4, 0, -4}, "red"},    {{-6, 0, -2}, "red"},    {{4, 0, -4}, "green"},
+                            {{6, 0, -2}, "green"},   {{-4, 0, 4}, "blue"},    {{-2, 0, 6}, "blue"},
                             {{2.5f, 0, 4}, "white"}, {{3.5f, 0, 4}, "black"}, {{4.5f, 0, 6}, "white"}};
     for (const auto quality :
          {Engine::RenderQuality::Low, Engine::RenderQuality::Medium, Engine::RenderQuality::High}) {
@@ -450,8 +455,9 @@ TEST_F(RenderDisplayTest, TerrainQuartersOfOneLayerEachShowTheirLayerAtItsTiling
             // The stripe's texels blend over a metre each: "white" and "black" near their middles.
             const char* got = std::max({c.r, c.g, c.b}) < 0.35f ? "black" : Dominant(c);
             if (std::string(got) == "white" && Luma(c) < 0.75f) got = "grey";
-            EXPECT_STREQ(got, p.expected) << "at " << p.world.x << ", " << p.world.z << ", quality "
-                                          << static_cast<int>(quality) << ": " << c.r << " " << c.g << " " << c.b;
+            EXPECT_STREQ(got, p.expected)
+                << "at " << p.world.x << ", " << p.world.z << ", quality " << static_cast<int>(quality)
+                << ": " << c.r << " " << c.g << " " << c.b;
         }
     }
 }
@@ -594,8 +600,19 @@ TEST_F(RenderDisplayTest, FogFollowsItsModesCurveOnMeshesAndTerrainAtEveryQualit
     using Engine::FogMode;
     const std::vector<Case> cases = {
         {"linear", true, FogMode::Linear, 0.0f, 10.0f, 30.0f, {{6, 1.0f}, {20, 0.5f}, {40, 0.0f}}},
-        {"exponential", true, FogMode::Exponential, 0.05f, 0, 0, {{10, std::exp(-0.5f)}, {30, std::exp(-1.5f)}}},
-        {"exponential squared", true, FogMode::ExponentialSquared, 0.05f, 0, 0,
+        {"exponential",
+         true,
+         FogMode::Exponential,
+         0.05f,
+         0,
+         0,
+         {{10, std::exp(-0.5f)}, {30, std::exp(-1.5f)}}},
+        {"exponential squared",
+         true,
+         FogMode::ExponentialSquared,
+         0.05f,
+         0,
+         0,
          {{10, std::exp(-0.25f)}, {30, std::exp(-2.25f)}}},
         {"off", false, FogMode::Exponential, 0.05f, 0, 0, {{30, 1.0f}}},
     };
@@ -604,55 +621,56 @@ TEST_F(RenderDisplayTest, FogFollowsItsModesCurveOnMeshesAndTerrainAtEveryQualit
         for (const auto quality :
              {Engine::RenderQuality::Low, Engine::RenderQuality::Medium, Engine::RenderQuality::High})
             for (const bool terrain : {false, true}) {
-            FreshWorld(quality);
-            ColourPatches(*world, {}, 0.0f, Color::White());
-            auto* env = Engine::RenderSettings::Active();
-            ASSERT_NE(env, nullptr);
-            env->fog = c.fog;
-            env->fogMode = c.mode;
-            env->fogDensity = c.density;
-            env->fogStartDistance = c.start;
-            env->fogEndDistance = c.end;
-            env->fogColor = {kFogGrey, kFogGrey, kFogGrey, 1.0f};
-            // Steeply below the camera (at 20 m), so the fog takes its own colour, not the sky's,
-            // each in its own direction around the straight-down one.
-            std::vector<Vector3> spots;
-            for (const auto& [distance, visible] : c.visibleAt) {
-                const float around = 2.1f * static_cast<float>(spots.size());
-                const Vector3 spot =
-                    Vector3{0.3f * std::cos(around), -0.954f, 0.3f * std::sin(around)} * distance + Vector3{0, 20, 0};
-                spots.push_back(spot);
-                const float size = 0.2f * distance;
-                Engine::Node* patch = world->CreateNode("Patch");
-                if (terrain) {
-                    // Cells short enough for low and medium to fog linear fog per vertex.
-                    auto data = std::make_shared<Engine::TerrainData>();
-                    data->heightResolution = 9;
-                    data->size = {size, 1, size};
-                    data->heights.assign(81, 0.0f);
-                    data->alphamapWidth = data->alphamapHeight = 1;
-                    data->layers.push_back({Solid(Color::Black()), {size, size}});
-                    data->alphamaps = {1};
-                    patch->SetPosition(spot - Vector3{size / 2, 0, size / 2});  // from its corner
-                    patch->AddComponent<Engine::Terrain>()->terrainData = data;
-                } else {
-                    patch->SetPosition(spot);
-                    patch->SetEulerAngles({90, 0, 0});
-                    auto* r = patch->AddComponent<Engine::MeshRenderer>();
-                    r->mesh = Engine::Mesh::Quad(size, size);
-                    r->material.color = Color::Black();
+                FreshWorld(quality);
+                ColourPatches(*world, {}, 0.0f, Color::White());
+                auto* env = Engine::RenderSettings::Active();
+                ASSERT_NE(env, nullptr);
+                env->fog = c.fog;
+                env->fogMode = c.mode;
+                env->fogDensity = c.density;
+                env->fogStartDistance = c.start;
+                env->fogEndDistance = c.end;
+                env->fogColor = {kFogGrey, kFogGrey, kFogGrey, 1.0f};
+                // Steeply below the camera (at 20 m), so the fog takes its own colour, not the sky's,
+                // each in its own direction around the straight-down one.
+                std::vector<Vector3> spots;
+                for (const auto& [distance, visible] : c.visibleAt) {
+                    const float around = 2.1f * static_cast<float>(spots.size());
+                    const Vector3 spot =
+                        Vector3{0.3f * std::cos(around), -0.954f, 0.3f * std::sin(around)} * distance +
+                        Vector3{0, 20, 0};
+                    spots.push_back(spot);
+                    const float size = 0.2f * distance;
+                    Engine::Node* patch = world->CreateNode("Patch");
+                    if (terrain) {
+                        // Cells short enough for low and medium to fog linear fog per vertex.
+                        auto data = std::make_shared<Engine::TerrainData>();
+                        data->heightResolution = 9;
+                        data->size = {size, 1, size};
+                        data->heights.assign(81, 0.0f);
+                        data->alphamapWidth = data->alphamapHeight = 1;
+                        data->layers.push_back({Solid(Color::Black()), {size, size}});
+                        data->alphamaps = {1};
+                        patch->SetPosition(spot - Vector3{size / 2, 0, size / 2});  // from its corner
+                        patch->AddComponent<Engine::Terrain>()->terrainData = data;
+                    } else {
+                        patch->SetPosition(spot);
+                        patch->SetEulerAngles({90, 0, 0});
+                        auto* r = patch->AddComponent<Engine::MeshRenderer>();
+                        r->mesh = Engine::Mesh::Quad(size, size);
+                        r->material.color = Color::Black();
+                    }
+                }
+                const auto image = Shoot("fog");
+                ASSERT_TRUE(image);
+                for (std::size_t i = 0; i < spots.size(); ++i) {
+                    const float visible = c.visibleAt[i].second;
+                    const float expected = kFogGrey * std::pow(1.0f - visible, 1.0f / 2.2f);
+                    EXPECT_NEAR(AtWorld(*image, spots[i]).r, expected, 0.02f)
+                        << c.what << " fog at " << c.visibleAt[i].first << " m on a "
+                        << (terrain ? "terrain" : "mesh") << ", quality " << static_cast<int>(quality);
                 }
             }
-            const auto image = Shoot("fog");
-            ASSERT_TRUE(image);
-            for (std::size_t i = 0; i < spots.size(); ++i) {
-                const float visible = c.visibleAt[i].second;
-                const float expected = kFogGrey * std::pow(1.0f - visible, 1.0f / 2.2f);
-                EXPECT_NEAR(AtWorld(*image, spots[i]).r, expected, 0.02f)
-                    << c.what << " fog at " << c.visibleAt[i].first << " m on a " << (terrain ? "terrain" : "mesh")
-                    << ", quality " << static_cast<int>(quality);
-            }
-        }
 }
 
 TEST_F(RenderDisplayTest, ATerrainOfLongCellsIsFoggedByTheDistanceOfEachPixel) {
@@ -676,7 +694,8 @@ TEST_F(RenderDisplayTest, ATerrainOfLongCellsIsFoggedByTheDistanceOfEachPixel) {
         env->fogStartDistance = 10.0f;
         env->fogEndDistance = 30.0f;
         // The sky of the fog's colour: toward the far corners the fog takes the sky's.
-        env->fogColor = env->skyTopColor = env->skyHorizonColor = env->skyBottomColor = {0.7f, 0.7f, 0.7f, 1.0f};
+        env->fogColor = env->skyTopColor = env->skyHorizonColor =
+            env->skyBottomColor = {0.7f, 0.7f, 0.7f, 1.0f};
         Engine::Node* ground = world->CreateNode("Terrain");
         ground->SetPosition({-100, 0, -100});
         ground->AddComponent<Engine::Terrain>()->terrainData = data;
@@ -867,14 +886,16 @@ TEST_F(RenderDisplayTest, AHalfScaleViewIsScaledUpInWholePixelsOrBilinearly) {
     // Bytes of a pixel, x and y from the lower left as OpenGL counts them.
     const auto byteAt = [](const Engine::Texture& image, int x, int y, int channel) {
         const auto row = static_cast<std::size_t>(image.Height() - 1 - y);
-        return static_cast<int>(image.Pixels()[(row * static_cast<std::size_t>(image.Width()) +
-                                                static_cast<std::size_t>(x)) * 4 + static_cast<std::size_t>(channel)]);
+        return static_cast<int>(
+            image.Pixels()[(row * static_cast<std::size_t>(image.Width()) + static_cast<std::size_t>(x)) * 4 +
+                           static_cast<std::size_t>(channel)]);
     };
     constexpr int kSmallWidth = kWidth / 2, kSmallHeight = kHeight / 2;
     int notWhole = 0;
     for (int y = 0; y < kHeight; ++y)
         for (int x = 0; x < kWidth; ++x)
-            for (int c = 0; c < 3; ++c) notWhole += byteAt(*blocky, x, y, c) != byteAt(*blocky, x & ~1, y & ~1, c);
+            for (int c = 0; c < 3; ++c)
+                notWhole += byteAt(*blocky, x, y, c) != byteAt(*blocky, x & ~1, y & ~1, c);
     EXPECT_EQ(notWhole, 0) << "whole pixels: each 2x2 block is one pixel of the view";
 
     // The view's own pixels, from the whole-pixel frame.
@@ -939,8 +960,8 @@ TEST_F(RenderDisplayTest, AFullScreenShadeLooksTheSameOverAScaledView) {
         {"a shade larger than the screen",
          {hudImage, plain({-10, -10}, {kWidth + 10.0f, kHeight + 10.0f}, {0.1f, 0.0f, 0.3f, 0.7f}), label}},
         {"two shades, quads under each", {hudBar, shade, hudImage, faint, shade, button}},
-        {"a shade whose colour is out of range", {hudBar, plain({0, 0}, {kWidth, kHeight}, {1.4f, 0.1f, -0.3f, 0.6f}),
-                                                  label}},
+        {"a shade whose colour is out of range",
+         {hudBar, plain({0, 0}, {kWidth, kHeight}, {1.4f, 0.1f, -0.3f, 0.6f}), label}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -1008,9 +1029,9 @@ TEST_F(RenderDisplayTest, UiImagesDrawnSmallerThanTheirTexturesLookTheSameHoweve
         SCOPED_TRACE(c.what);
         const Engine::Vector2 at{40, 60}, beside{240, 60};
         const Engine::Vector2 size{c.width, c.height};
-        Engine::UiDrawList::Current().quads = {
-            {at, at + size, c.uvMin, c.uvMax, c.tint, c.texture},
-            {beside, beside + size, c.uvMin, c.uvMax, c.tint, c.texture, 2.0f * Engine::Mathf::PI, beside + size * 0.5f}};
+        Engine::UiDrawList::Current().quads = {{at, at + size, c.uvMin, c.uvMax, c.tint, c.texture},
+                                               {beside, beside + size, c.uvMin, c.uvMax, c.tint, c.texture,
+                                                2.0f * Engine::Mathf::PI, beside + size * 0.5f}};
         const auto shot = Shoot("ui-smaller");
         ASSERT_TRUE(shot);
         float worst = 0.0f;

@@ -238,7 +238,8 @@ struct SlowFrames : Engine::EngineService {
 /// Makes every frame take work in proportion to the pixels the renderer draws (3 ms at full
 /// scale), by the test's frame clock.
 struct PixelBoundFrames : Engine::EngineService {
-    PixelBoundFrames(const Engine::RenderService& service, std::int64_t& clockNs) : render(service), clock(clockNs) {}
+    PixelBoundFrames(const Engine::RenderService& service, std::int64_t& clockNs)
+        : render(service), clock(clockNs) {}
     void Animate(float) override {
         const float scale = render.RenderScale();
         clock += static_cast<std::int64_t>(3'000'000.0f * scale * scale);
