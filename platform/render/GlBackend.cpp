@@ -247,6 +247,13 @@ struct UiRun {
     std::size_t first, count;  // quads in the vertex buffer
 };
 
+/// What a UI quad is drawn from: a texture (0: its colour alone), the sampler that reads it (0: the
+/// texture's own filtering) and the part of it.
+struct UiSource {
+    GLuint texture, sampler;
+    Vector2 uvMin, uvMax;
+};
+
 /// Texels per pixel up to which a UI image counts as drawn at its size (text, whose atlas is drawn
 /// at the size it shows, lands within rounding of one).
 constexpr float kUiTexelsAtSize = 1.03f;
@@ -364,6 +371,8 @@ private:
     void ParticlePass(const RenderFrame& frame);
     void UiPass(const RenderFrame& frame, const UiDrawList& ui, std::optional<std::size_t> folded);
     GLuint UiCopyFor(const UiQuad& q, int width, int height, float lod);
+    /// The texture, sampler and uv rectangle `q` is drawn from (a filtered copy when it is shrunk).
+    UiSource UiSourceFor(const UiQuad& q, float screenW, float screenH);
     void Sweep();
     void UploadBones(const RenderFrame& frame);
     /// Where the finished frame goes: the window's back buffer when it has the frame's size (no
@@ -377,12 +386,12 @@ private:
     /// Draws the frame's shadow map into the map not drawn last.
     void DrawShadowMap(const RenderFrame& frame);
     GLuint MakeTexture(int width, int height, const std::uint8_t* rgba, bool repeat, bool srgb = false);
-    /// The terrain program for seam cells (two layers) with the frame's switches built in.
-    const Program& TerrainProgram(const RenderFrame& frame);
-    /// The terrain program for plain cells: their one layer comes from the cells' vertices, so a
-    /// pixel reads neither the splat nor a second layer (llvmpipe runs both sides of the second
-    /// layer's branch for every pixel). Linked on first use; the seam program if it fails.
-    const Program& PlainTerrainProgram(const RenderFrame& frame);
+    /// The terrain program with the frame's switches built in, linked on first use: for seam
+    /// cells (two layers; the full terrain program if it fails) or for plain cells, whose one
+    /// layer comes from the cells' vertices, so a pixel reads neither the splat nor a second layer
+    /// (llvmpipe runs both sides of the second layer's branch for every pixel; the seam program if
+    /// it fails).
+    const Program& TerrainProgram(const RenderFrame& frame, bool plainCells);
     /// The lit programs' build-time switches for `frame` and a batch that does or does not
     /// receive shadows: the shadow lookup's mode and the fog's, as bits above kFullVariant.
     int Switches(const RenderFrame& frame, bool receiveShadows) const;
@@ -1146,27 +1155,19 @@ void GlBackend::DrawBatches(const RenderFrame& frame, const std::vector<RenderBa
     }
 }
 
-const Program& GlBackend::TerrainProgram(const RenderFrame& frame) {
+const Program& GlBackend::TerrainProgram(const RenderFrame& frame, bool plainCells) {
     const int quality = std::clamp(frame.quality, 0, 2);
     const int switches = Switches(frame, true) | (TerrainFogsPerVertex(frame) ? kVertexFog : 0);
-    Program& seam = _terrainSeam[quality][switches >> kShadowShift];
-    if (seam.id || seam.broken) return seam.id ? seam : _terrainQuality[quality];
-    return LinkVariant(
-        seam, _terrainQuality[quality], std::string(kColourChunk) + kLitFragment, "terrain",
-        WithFrameSwitches(WithSwitches(_measureDefines, {"NO_BONES", "NO_OCCLUSION"}), switches) +
-            "#define QUALITY " + std::to_string(quality) + "\n#define TERRAIN 1\n");
-}
-
-const Program& GlBackend::PlainTerrainProgram(const RenderFrame& frame) {
-    const int quality = std::clamp(frame.quality, 0, 2);
-    const int switches = Switches(frame, true) | (TerrainFogsPerVertex(frame) ? kVertexFog : 0);
-    Program& plain = _terrainPlain[quality][switches >> kShadowShift];
-    if (plain.id || plain.broken) return plain.id ? plain : TerrainProgram(frame);
-    return LinkVariant(plain, TerrainProgram(frame), std::string(kColourChunk) + kLitFragment, "terrain",
-                       WithFrameSwitches(WithSwitches(_measureDefines, {"NO_BONES", "NO_OCCLUSION",
-                                                                        "NO_TERRAIN_BLEND", "PLAIN_CELLS"}),
-                                         switches) +
-                           "#define QUALITY " + std::to_string(quality) + "\n#define TERRAIN 1\n");
+    Program& variant = (plainCells ? _terrainPlain : _terrainSeam)[quality][switches >> kShadowShift];
+    const auto fallback = [&]() -> const Program& {
+        return plainCells ? TerrainProgram(frame, false) : _terrainQuality[quality];
+    };
+    if (variant.id || variant.broken) return variant.id ? variant : fallback();
+    std::string defines = WithSwitches(_measureDefines, {"NO_BONES", "NO_OCCLUSION"});
+    if (plainCells) defines = WithSwitches(defines, {"NO_TERRAIN_BLEND", "PLAIN_CELLS"});
+    return LinkVariant(variant, fallback(), std::string(kColourChunk) + kLitFragment, "terrain",
+                       WithFrameSwitches(defines, switches) + "#define QUALITY " + std::to_string(quality) +
+                           "\n#define TERRAIN 1\n");
 }
 
 void GlBackend::DrawTerrains(const RenderFrame& frame, const Program& plain, const Program& seam, bool shadowPass) {
@@ -1479,6 +1480,26 @@ GLuint GlBackend::UiCopyFor(const UiQuad& q, int width, int height, float lod) {
     return c.id;
 }
 
+UiSource GlBackend::UiSourceFor(const UiQuad& q, float screenW, float screenH) {
+    const GLuint texture = TextureFor(q.texture, 0);
+    if (!texture) return {0, 0, q.uvMin, q.uvMax};
+    // Texels per pixel as the sampler works it out: up to about one, no mipmap is read.
+    const float width = q.max.x - q.min.x, height = q.max.y - q.min.y;
+    const float texels =
+        std::max(std::fabs((q.uvMax.x - q.uvMin.x) * static_cast<float>(q.texture->Width()) / width),
+                 std::fabs((q.uvMax.y - q.uvMin.y) * static_cast<float>(q.texture->Height()) / height));
+    if (texels <= kUiTexelsAtSize) return {texture, _uiLinear[q.texture->Repeat() ? 1 : 0], q.uvMin, q.uvMax};
+    // Copies only of images on the screen's whole pixels, not mirrored, and no larger than it.
+    const bool whole = q.rotation == 0.0f && std::floor(q.min.x) == q.min.x &&
+                       std::floor(q.min.y) == q.min.y && std::floor(width) == width &&
+                       std::floor(height) == height && width >= 1.0f && height >= 1.0f && width <= screenW &&
+                       height <= screenH;
+    const GLuint copy =
+        whole ? UiCopyFor(q, static_cast<int>(width), static_cast<int>(height), std::log2(texels)) : 0;
+    if (copy) return {copy, _uiNearest, {0.0f, 0.0f}, {1.0f, 1.0f}};
+    return {texture, 0, q.uvMin, q.uvMax};
+}
+
 void GlBackend::UiPass(const RenderFrame& frame, const UiDrawList& ui, std::optional<std::size_t> folded) {
     if (ui.quads.empty()) return;
     // The quads under a shade the scale-up drew take it on here: the folded quad is left out.
@@ -1495,43 +1516,17 @@ void GlBackend::UiPass(const RenderFrame& frame, const UiDrawList& ui, std::opti
         const bool shaded = n < under;
         Color color = q.color;
         if (shaded && !q.texture) {
-            const Color c = ClampedColor(color);
-            color = {c.r + (shade.r - c.r) * shade.a, c.g + (shade.g - c.g) * shade.a,
-                     c.b + (shade.b - c.b) * shade.a, color.a};
+            color = Color::Lerp(ClampedColor(q.color), shade, shade.a);
+            color.a = q.color.a;
         }
-        GLuint texture = TextureFor(q.texture, 0);
-        GLuint sampler = 0;
-        Vector2 uvMin = q.uvMin, uvMax = q.uvMax;
-        if (texture) {
-            // Texels per pixel as the sampler works it out: up to about one, no mipmap is read.
-            const float width = q.max.x - q.min.x, height = q.max.y - q.min.y;
-            const float texels =
-                std::max(std::fabs((uvMax.x - uvMin.x) * static_cast<float>(q.texture->Width()) / width),
-                         std::fabs((uvMax.y - uvMin.y) * static_cast<float>(q.texture->Height()) / height));
-            // Copies only of images on the screen's whole pixels, not mirrored, and no larger than it.
-            const bool whole = q.rotation == 0.0f && std::floor(q.min.x) == q.min.x &&
-                               std::floor(q.min.y) == q.min.y && std::floor(width) == width &&
-                               std::floor(height) == height && width >= 1.0f && height >= 1.0f &&
-                               width <= screenW && height <= screenH;
-            const GLuint copy =
-                texels > kUiTexelsAtSize && whole
-                    ? UiCopyFor(q, static_cast<int>(width), static_cast<int>(height), std::log2(texels))
-                    : 0;
-            if (copy) {
-                texture = copy;
-                sampler = _uiNearest;
-                uvMin = {0.0f, 0.0f};
-                uvMax = {1.0f, 1.0f};
-            } else if (texels <= kUiTexelsAtSize) {
-                sampler = _uiLinear[q.texture->Repeat() ? 1 : 0];
-            }
-        }
+        const UiSource source = UiSourceFor(q, screenW, screenH);
         // Runs of quads with the same texture go in one draw.
-        if (_uiRuns.empty() || _uiRuns.back().texture != texture || _uiRuns.back().sampler != sampler ||
-            _uiRuns.back().shaded != shaded)
-            _uiRuns.push_back({texture, sampler, shaded, emitted, 0});
+        if (_uiRuns.empty() || _uiRuns.back().texture != source.texture ||
+            _uiRuns.back().sampler != source.sampler || _uiRuns.back().shaded != shaded)
+            _uiRuns.push_back({source.texture, source.sampler, shaded, emitted, 0});
         ++_uiRuns.back().count;
         ++emitted;
+        const Vector2 uvMin = source.uvMin, uvMax = source.uvMax;
         const Vector2 uv[4] = {uvMin, {uvMax.x, uvMin.y}, uvMax, {uvMin.x, uvMax.y}};
         const Vector2 corner[4] = {q.Corner(0), q.Corner(1), q.Corner(2), q.Corner(3)};
         for (const int i : {0, 1, 2, 0, 2, 3})
@@ -1713,8 +1708,8 @@ void GlBackend::DrawInto(const RenderFrame& frame, const UiDrawList& ui, bool to
         // start on the meshes while the terrain is set up.
         glFlush();
         if (!frame.terrains.empty()) {
-            const Program& plain = PlainTerrainProgram(frame);
-            const Program& seam = TerrainProgram(frame);
+            const Program& plain = TerrainProgram(frame, true);
+            const Program& seam = TerrainProgram(frame, false);
             if (&plain != &seam) SetFrameUniforms(plain, frame);
             SetFrameUniforms(seam, frame);
             DrawTerrains(frame, plain, seam, false);
